@@ -1,0 +1,41 @@
+#ifndef PAPANEL_MAINFORM_H
+#define PAPANEL_MAINFORM_H
+
+#include "plugin/hostinterface.h"
+
+#include <QList>
+#include <QWidget>
+
+class MainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
+             const AudioConfigBlock *audio, QWidget *parent, int hostContext);
+    ~MainForm() override;
+
+    void setStatus(const StatusRecord *record);
+
+    // Read-only views of the panel's state, for the host's diagnostics and tests.
+    Q_INVOKABLE int stationCount() const { return stationCfg.stationCount; }
+    Q_INVOKABLE int textMessageCount() const { return textMessages.size(); }
+    const StationConfigBlock &stationConfig() const { return stationCfg; }
+    const ZoneConfigBlock &zoneConfig() const { return zoneCfg; }
+    const AudioConfigBlock &audioConfig() const { return audioCfg; }
+    const StatusRecord &statusRecord() const { return status; }
+    const QList<PAInfo> &messages() const { return textMessages; }
+    int context() const { return hostContext; }
+
+private:
+    StationConfigBlock stationCfg;
+    ZoneConfigBlock zoneCfg;
+    StatusRecord status;
+    SelectionMask selectionMask;
+    int hostContext;
+    AudioConfigBlock audioCfg;
+    PaCommand command;
+    QList<PAInfo> textMessages;
+};
+
+#endif // PAPANEL_MAINFORM_H

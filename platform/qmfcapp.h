@@ -1,0 +1,18 @@
+#ifndef PAPANEL_QMFCAPP_H
+#define PAPANEL_QMFCAPP_H
+
+// Runs the toolkit inside a host that has its own event loop.
+class QMfcApp
+{
+public:
+    // Creates the application object when the host has none and returns true.
+    // The host's own main loop then drives the toolkit: on Linux the toolkit's
+    // event dispatcher runs on GLib's default main context, which the host's
+    // GLib loop iterates. Returns false when an application object exists.
+    static bool pluginInstance(void *instance = nullptr);
+
+    // Destroys the application object made by pluginInstance(), if any.
+    static void releaseInstance();
+};
+
+#endif // PAPANEL_QMFCAPP_H

@@ -1,0 +1,38 @@
+#ifndef PAPANEL_QWINWIDGET_H
+#define PAPANEL_QWINWIDGET_H
+
+#include <QWidget>
+
+#include <cstdint>
+
+// A container widget on a native window of the host.
+//
+// Where the window system can adopt foreign windows (X11, Windows), the widget
+// becomes a native child of the host window whose id it is given. Elsewhere
+// (for example the offscreen platform), or with no host window (id 0), it is a
+// frameless top-level window placed by move().
+class QWinWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QWinWidget(uintptr_t hostWindow, QObject *parent = nullptr,
+                        Qt::WindowFlags flags = Qt::WindowFlags());
+    ~QWinWidget() override;
+
+    uintptr_t hostWindow() const { return m_hostWindow; }
+    // True when the widget sits inside the host's window.
+    bool isEmbedded() const { return m_embedded; }
+
+    void show();
+
+    // Whether the running platform can place widgets into foreign windows.
+    static bool platformSupportsEmbedding();
+
+private:
+    uintptr_t m_hostWindow;
+    bool m_embedded = false;
+    QWindow *m_hostHandle = nullptr;
+};
+
+#endif // PAPANEL_QWINWIDGET_H

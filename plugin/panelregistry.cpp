@@ -1,0 +1,85 @@
+#include "plugin/panelregistry.h"
+
+#include "panel/mainform.h"
+#include "platform/qwinwidget.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+
+Q_GLOBAL_STATIC(PanelRegistry, panelRegistry)
+
+PanelRegistry &PanelRegistry::instance()
+{
+    return *panelRegistry();
+}
+
+bool PanelRegistry::showDialog(const WindowPlacement *placement,
+                               const StationConfigBlock *stations, const ZoneConfigBlock *zones,
+                               const AudioConfigBlock *audio, int32_t hostContext)
+{
+    if (!placement || !stations || !zones || !audio)
+        return false;
+    // Widgets need a widget application on this thread.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+
+    // The key is the host window's id; X11 window ids fit in 32 bits.
+    const uintptr_t hostWindow = uintptr_t(uint32_t(placement->key));
+    auto *container = new QWinWidget(hostWindow, nullptr, Qt::WindowFlags());
+    auto *layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    container->setObjectName(QStringLiteral("widgetMain"));
+    container->setStyleSheet(
+            QStringLiteral("QWidget#widgetMain{background-color: rgb(7, 54, 80);}"));
+    container->resize(placement->width, placement->height);
+    container->move(placement->x, placement->y);
+
+    auto *panel = new MainForm(stations, zones, audio, container, hostContext);
+    layout->addWidget(panel, 0, Qt::Alignment());
+
+    PanelEntry entry;
+    entry.key = placement->key;
+    entry.container = container;
+    entry.panel = panel;
+    m_entries.append(entry);
+
+    container->show();
+    return true;
+}
+
+void PanelRegistry::closeDialog(int32_t key)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).key != key)
+            continue;
+        // The entry leaves the list before the panel is destroyed: the panel's
+        // final stop commands call the host, which may call back into us.
+        QWinWidget *container = m_entries.takeAt(i).container.data();
+        delete container;
+        return;
+    }
+}
+
+void PanelRegistry::moveDialog(const WindowPlacement *placement)
+{
+    if (!placement)
+        return;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const PanelEntry &entry = m_entries.at(i);
+        if (entry.key != placement->key || !entry.container)
+            continue;
+        entry.container->resize(placement->width, placement->height);
+        entry.container->move(placement->x, placement->y);
+    }
+}
+
+void PanelRegistry::setStatus(int32_t key, const StatusRecord *status)
+{
+    if (!status)
+        return;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const PanelEntry &entry = m_entries.at(i);
+        if (entry.key == key && entry.panel)
+            entry.panel->setStatus(status);
+    }
+}

@@ -1,0 +1,35 @@
+#ifndef PAPANEL_PANELREGISTRY_H
+#define PAPANEL_PANELREGISTRY_H
+
+#include "plugin/hostinterface.h"
+#include "plugin/panelentry.h"
+
+#include <QList>
+
+// The process-wide list of open panels, in the order they were opened. Keys
+// need not be unique. Everything here runs on the host's user-interface thread.
+class PanelRegistry
+{
+public:
+    static PanelRegistry &instance();
+
+    // Creates a container on the placement's window, a panel inside it from
+    // copies of the blocks, registers and shows them. Returns false and creates
+    // nothing when an argument is null or no widget application exists.
+    bool showDialog(const WindowPlacement *placement, const StationConfigBlock *stations,
+                    const ZoneConfigBlock *zones, const AudioConfigBlock *audio,
+                    int32_t hostContext);
+    // Destroys the oldest panel registered under key.
+    void closeDialog(int32_t key);
+    // Moves and resizes every container registered under the placement's key.
+    void moveDialog(const WindowPlacement *placement);
+    // Hands the status record to every panel registered under key.
+    void setStatus(int32_t key, const StatusRecord *status);
+
+    const QList<PanelEntry> &entries() const { return m_entries; }
+
+private:
+    QList<PanelEntry> m_entries;
+};
+
+#endif // PAPANEL_PANELREGISTRY_H

@@ -1,0 +1,21 @@
+#ifndef PAPANEL_PLUGINLIBRARY_H
+#define PAPANEL_PLUGINLIBRARY_H
+
+// What happens when the plug-in library is loaded into and unloaded from a host.
+class PluginLibrary
+{
+public:
+    // Registers the embedded resources and makes sure the toolkit runs inside
+    // the host; remembers whether the library created the application object.
+    static void load(void *instance);
+    // Ends the application object the library created, if any, and unregisters
+    // the resources.
+    static void unload();
+
+    static bool createdApplication();
+
+    static void registerResources();
+    static void unregisterResources();
+};
+
+#endif // PAPANEL_PLUGINLIBRARY_H
