@@ -3,6 +3,7 @@
 
 #include "plugin/hostinterface.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QWidget>
 
@@ -20,12 +21,16 @@ public:
     // Read-only views of the panel's state, for the host's diagnostics and tests.
     Q_INVOKABLE int stationCount() const { return stationCfg.stationCount; }
     Q_INVOKABLE int textMessageCount() const { return textMessages.size(); }
+    Q_INVOKABLE int context() const { return hostContext; }
+    Q_INVOKABLE QByteArray statusBytes() const
+    {
+        return QByteArray(reinterpret_cast<const char *>(&status), int(sizeof status));
+    }
     const StationConfigBlock &stationConfig() const { return stationCfg; }
     const ZoneConfigBlock &zoneConfig() const { return zoneCfg; }
     const AudioConfigBlock &audioConfig() const { return audioCfg; }
     const StatusRecord &statusRecord() const { return status; }
     const QList<PAInfo> &messages() const { return textMessages; }
-    int context() const { return hostContext; }
 
 private:
     StationConfigBlock stationCfg;
