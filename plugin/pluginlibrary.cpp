@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
+
 static void initPapanelResources()
 {
     Q_INIT_RESOURCE(papanel);
@@ -22,23 +24,34 @@ bool &applicationFlag()
     return created;
 }
 
+// Destroys the application object the library created. Registered with
+// atexit() from within the library, so it runs when the library is unloaded,
+// or at process exit before the toolkit's own static objects that the
+// application's construction set up are destroyed.
+void releaseApplication()
+{
+    if (applicationFlag()) {
+        QMfcApp::releaseInstance();
+        applicationFlag() = false;
+    }
+}
+
 } // namespace
 
 void PluginLibrary::load(void *instance)
 {
     registerResources();
     applicationFlag() = QMfcApp::pluginInstance(instance);
+    // The toolkit may be unloaded together with this library (a host that does
+    // not use it itself), so the application must not be left behind.
+    if (applicationFlag())
+        std::atexit(releaseApplication);
 }
 
 void PluginLibrary::unload()
 {
-    if (applicationFlag()) {
+    if (applicationFlag())
         QCoreApplication::exit(0);
-        // The application object lives in the toolkit, which may be unloaded
-        // together with this library; do not leave it behind.
-        QMfcApp::releaseInstance();
-        applicationFlag() = false;
-    }
     unregisterResources();
 }
 
