@@ -1,0 +1,33 @@
+#!/bin/bash
+# Installs the Debian packages that building and testing papanel need, if they
+# are missing. Usage: scripts/install-deps.sh [extra packages...]
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config binutils
+    qtbase5-dev qtbase5-dev-tools
+    libglib2.0-dev libx11-dev nlohmann-json3-dev
+    xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
+    g++-mingw-w64-i686
+    "$@"
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

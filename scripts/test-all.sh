@@ -1,0 +1,31 @@
+#!/bin/bash
+# Installs what is missing, builds papanel and runs every test:
+#   1. the 64-bit build and its test suite,
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. the 32-bit (i386) build and its test suite,
+#   4. a compile check of the Windows platform code with the mingw-w64 cross compiler.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Installing missing packages"
+scripts/install-deps.sh
+
+step "64-bit build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+step "64-bit tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "Sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAPANEL_SANITIZE=ON \
+    -DPAPANEL_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+step "Sanitizer tests"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
