@@ -15,8 +15,8 @@ struct HandleTable
 
 HandleTable &handleTable()
 {
-    static HandleTable *table = new HandleTable; // never destroyed: hosts may call late
-    return *table;
+    static HandleTable table;
+    return table;
 }
 #endif
 
