@@ -1,0 +1,124 @@
+// Draws the images embedded in the library: the two 16 x 16 station check box
+// indicators and the two 500 x 500 dialog icons.
+//
+// Usage: drawicons [output directory]   (default: the current directory)
+//
+// Build it with the optional target "drawicons" of the resources folder, run
+// it from resources/ctrl and commit the images it writes.
+
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+
+#include <cstdio>
+
+namespace {
+
+QImage checkBox(bool checked)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    // Dark frame, white inside.
+    painter.setPen(QPen(QColor(64, 64, 64), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(0.5, 0.5, 15, 15));
+    if (checked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(32, 32, 32), 2.2);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath tick;
+        tick.moveTo(3.8, 8.2);
+        tick.lineTo(6.7, 11.2);
+        tick.lineTo(12.2, 4.6);
+        painter.drawPath(tick);
+    }
+    painter.end();
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Light-blue rounded square on a transparent background.
+void paintPlate(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(96, 168, 232));
+    painter.drawRoundedRect(QRectF(12, 12, 476, 476), 72, 72);
+}
+
+QImage information()
+{
+    QImage image(500, 500, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintPlate(painter);
+    painter.setBrush(Qt::white);
+    // A bar that narrows downwards, rounded at the top, and the dot below it.
+    QPainterPath bar;
+    bar.moveTo(218, 120);
+    bar.arcTo(QRectF(218, 88, 64, 64), 180, -180);
+    bar.lineTo(264, 322);
+    bar.quadTo(250, 336, 236, 322);
+    bar.closeSubpath();
+    painter.drawPath(bar);
+    painter.drawEllipse(QPointF(250, 395), 34, 34);
+    painter.end();
+    return image;
+}
+
+QImage question()
+{
+    QImage image(500, 500, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintPlate(painter);
+    // The hook: an arc over the top, bending back into a short stem.
+    QPen pen(Qt::white, 54);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath hook;
+    const QRectF circle(165, 100, 170, 170);
+    hook.arcMoveTo(circle, 165);
+    hook.arcTo(circle, 165, -235);
+    hook.quadTo(250, 280, 250, 318);
+    painter.drawPath(hook);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(250, 398), 33, 33);
+    painter.end();
+    return image;
+}
+
+bool save(const QImage &image, const QDir &dir, const char *name)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "drawicons: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    bool ok = save(checkBox(false), dir, "checkbox_no.png");
+    ok = save(checkBox(true), dir, "checkbox_yes.png") && ok;
+    ok = save(information(), dir, "information.png") && ok;
+    ok = save(question(), dir, "Question.png") && ok;
+    return ok ? 0 : 1;
+}
