@@ -41,8 +41,8 @@ std::wstring toWide(const std::string &utf8)
 {
     if (utf8.empty())
         return std::wstring();
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
+    const int size =
+            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     if (size <= 0)
         return std::wstring();
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
@@ -82,7 +82,8 @@ int openRuntimeDirectory(std::string &path)
         }
     }
 
-    const std::string fallback = "/tmp/papanel-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    const std::string fallback =
+            "/tmp/papanel-" + std::to_string(static_cast<unsigned long>(geteuid()));
     if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
         return -1;
     const int fd = open(fallback.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

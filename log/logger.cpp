@@ -1,0 +1,276 @@
+#include "log/logger.h"
+
+#include "platform/namedmutex.h"
+#include "util/utility.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char startBanner[] = "\n\n\n------- New log system start -------\n";
+const char sectionMarker[] = "    <<<< New Section >>>>\n";
+
+QString fromNarrow(const char *text)
+{
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+// time stamp, " : ", text, "\n"  or  text, "\n"
+void appendLine(QString &out, const QString &stamp, const QString &text)
+{
+    if (!stamp.isEmpty()) {
+        out += stamp;
+        out += QLatin1String(" : ");
+    }
+    out += text;
+    out += QLatin1Char('\n');
+}
+
+} // namespace
+
+Logger::Logger(const char *tag, const char *fileName, int useKyRoot)
+    : QObject(nullptr)
+    , config(fromNarrow(tag), fromNarrow(fileName), useKyRoot)
+{
+    mutexName = config.tag + QLatin1Char('_') + config.fileName;
+    mutexHandle = std::make_unique<NamedMutex>(mutexName.toUtf8().toStdString());
+    if (!mutexHandle->isValid())
+        mutexHandle.reset();
+    enabled = loadConfig();
+}
+
+Logger::~Logger() = default;
+
+bool Logger::loadConfig()
+{
+    return config.loadConfig();
+}
+
+QString Logger::findRoot() const
+{
+    return config.findRoot();
+}
+
+bool Logger::readConfigFile(const QString &path)
+{
+    return config.readConfigFile(path);
+}
+
+bool Logger::setupLogPath()
+{
+    return config.setupLogPath();
+}
+
+bool Logger::isDataLogEnabled() const
+{
+    return enabled && config.dataLog;
+}
+
+bool Logger::isLevelEnabled(int level)
+{
+    return loadConfig() && levelPasses(level);
+}
+
+// Debug level 6 writes level 2 only; every other value is a threshold.
+bool Logger::levelPasses(int level) const
+{
+    if (config.debugLevel == 6)
+        return level == 2;
+    return level <= config.debugLevel;
+}
+
+void Logger::write(const QString &text, int level, bool withTime, bool reload)
+{
+    if (reload && !loadConfig())
+        return;
+    if (!levelPasses(level))
+        return;
+    writeEntry(withTime, [&](QString &out, const QString &stamp) {
+        if (!text.isEmpty())
+            appendLine(out, stamp, text);
+    });
+}
+
+void Logger::writeSection(const char *text, int level, bool newSection, bool withTime, bool reload)
+{
+    if (reload && !loadConfig())
+        return;
+    if (!levelPasses(level))
+        return;
+    writeEntry(withTime, [&](QString &out, const QString &stamp) {
+        if (newSection) {
+            if (!stamp.isEmpty()) {
+                out += stamp;
+                out += QLatin1String(" : ");
+            }
+            out += QLatin1String(sectionMarker);
+        }
+        if (text)
+            appendLine(out, stamp, QString::fromLatin1(text));
+    });
+}
+
+void Logger::writeAt(const char *text, int level, const wchar_t *sourceFile, int line,
+                     bool withTime, bool reload)
+{
+    if (reload && !loadConfig())
+        return;
+    if (!levelPasses(level))
+        return;
+    writeEntry(withTime, [&](QString &out, const QString &stamp) {
+        if (!text)
+            return;
+        out += stamp; // no space between the stamp and the file name
+        if (sourceFile)
+            out += QString::fromWCharArray(sourceFile);
+        out += QLatin1Char('(');
+        out += QString::number(line);
+        out += QLatin1String(") : ");
+        out += QLatin1String(text);
+        out += QLatin1Char('\n');
+    });
+}
+
+void Logger::formatted(int level, Gate gate, bool withTime, const char *format, va_list arguments)
+{
+    if (gate == Gate::Reload ? !loadConfig() : !enabled)
+        return;
+    // The level-0 writes pass whatever the threshold, except in level-2 mode.
+    if (level == 0 ? config.debugLevel == 6 : !levelPasses(level))
+        return;
+
+    if (!formatBuffer)
+        formatBuffer.reset(new char[formatBufferSize]());
+    char *buffer = formatBuffer.get();
+    // Bounded: longer text is cut to formatBufferSize - 1 bytes.
+    const int result = std::vsnprintf(buffer, formatBufferSize, format ? format : "", arguments);
+    int length = result < 0 ? 0 : qMin(result, formatBufferSize - 1);
+    buffer[length] = '\0';
+    const QString text = QString::fromLatin1(buffer, length);
+    // Keep the buffer all zero for the next use (vsnprintf may have written
+    // past length on failure, hence the whole buffer in that case).
+    std::memset(buffer, 0, result < 0 ? size_t(formatBufferSize) : size_t(length));
+
+    writeEntry(withTime, [&](QString &out, const QString &stamp) { appendLine(out, stamp, text); });
+}
+
+// Runs one write: directory, lock, rotation, open, banner, body, close, unlock.
+template<typename Body> void Logger::writeEntry(bool withTime, Body body)
+{
+    const QString path = config.logFilePath;
+    if (!path.isEmpty())
+        Utility::makePath(QFileInfo(path).path());
+
+    if (mutexHandle)
+        mutexHandle->lock(); // a failed wait does not stop the write
+
+    if (!path.isEmpty())
+        rotateIfFull();
+
+    QFile file(path);
+    const bool opened = !path.isEmpty()
+            && file.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
+
+    const bool banner = bannerPending;
+    bannerPending = false;
+    if (opened) {
+        QString out;
+        QDateTime now;
+        if (withTime)
+            now = QDateTime::currentDateTime();
+        if (banner) {
+            out += QLatin1String(startBanner);
+            if (withTime) {
+                out += QLatin1String("Date: ");
+                out += Utility::dateString(now);
+                out += QLatin1Char('\n');
+            }
+        }
+        QString stamp;
+        if (withTime) {
+            stamp += QLatin1Char('[');
+            stamp += Utility::timeString(now);
+            stamp += QLatin1Char(']');
+        }
+        body(out, stamp);
+        if (!out.isEmpty())
+            file.write(QTextCodec::codecForLocale()->fromUnicode(out));
+        file.close();
+    }
+
+    if (mutexHandle)
+        mutexHandle->unlock();
+}
+
+void Logger::rotateIfFull()
+{
+    const QString &path = config.logFilePath;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    if (info.size() < qint64(config.maxFileSize))
+        return;
+
+    auto numbered = [&path](int n) {
+        return QStringLiteral("%1.%2").arg(path,
+                                           QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+    };
+
+    QString target;
+    for (int n = 0; n < config.maxFiles; ++n) {
+        const QString candidate = numbered(n);
+        if (!QFileInfo::exists(candidate)) {
+            target = candidate;
+            break;
+        }
+    }
+    if (target.isEmpty()) {
+        for (int n = 0; n < config.maxFiles; ++n)
+            QFile::remove(numbered(n));
+        target = numbered(0);
+    }
+    QFile::rename(path, target); // on failure the file keeps growing
+}
+
+#define PAPANEL_LOGGER_FORMATTED(name, level, gate, withTime)                                      \
+    void Logger::name(const char *format, ...)                                                     \
+    {                                                                                              \
+        va_list arguments;                                                                         \
+        va_start(arguments, format);                                                               \
+        formatted(level, gate, withTime, format, arguments);                                       \
+        va_end(arguments);                                                                         \
+    }
+
+PAPANEL_LOGGER_FORMATTED(log0, 0, Gate::Enabled, false)
+PAPANEL_LOGGER_FORMATTED(log1, 1, Gate::Enabled, false)
+PAPANEL_LOGGER_FORMATTED(log2, 2, Gate::Enabled, false)
+PAPANEL_LOGGER_FORMATTED(log3, 3, Gate::Enabled, false)
+PAPANEL_LOGGER_FORMATTED(logReload0, 0, Gate::Reload, false)
+PAPANEL_LOGGER_FORMATTED(logReload1, 1, Gate::Reload, false)
+PAPANEL_LOGGER_FORMATTED(logReload2, 2, Gate::Reload, false)
+PAPANEL_LOGGER_FORMATTED(logReload3, 3, Gate::Reload, false)
+PAPANEL_LOGGER_FORMATTED(logTime0, 0, Gate::Enabled, true)
+PAPANEL_LOGGER_FORMATTED(logTime1, 1, Gate::Enabled, true)
+PAPANEL_LOGGER_FORMATTED(logTime2, 2, Gate::Enabled, true)
+PAPANEL_LOGGER_FORMATTED(logTime3, 3, Gate::Enabled, true)
+PAPANEL_LOGGER_FORMATTED(logTimeReload1, 1, Gate::Reload, true)
+PAPANEL_LOGGER_FORMATTED(logTimeReload2, 2, Gate::Reload, true)
+PAPANEL_LOGGER_FORMATTED(logTimeReload3, 3, Gate::Reload, true)
+
+#undef PAPANEL_LOGGER_FORMATTED
+
+void Logger::logTimeReload0(const char *format, ...)
+{
+    if (format && std::strlen(format) > size_t(formatBufferSize - 1))
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    formatted(0, Gate::Reload, true, format, arguments);
+    va_end(arguments);
+}
