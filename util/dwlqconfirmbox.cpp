@@ -1,0 +1,36 @@
+#include "util/dwlqconfirmbox.h"
+
+#include <QAbstractButton>
+#include <QTextCodec>
+
+namespace {
+
+// The fixed texts in GB18030.
+const char titleText[] = "\xcc\xe1\xca\xbe";
+const char okText[] = "  \xc8\xb7  \xb6\xa8  ";
+const char cancelText[] = "  \xc8\xa1  \xcf\xfb  ";
+
+void applyButtonText(QAbstractButton *button, QTextCodec *codec, const char *text)
+{
+    if (button && codec)
+        button->setText(codec->toUnicode(text));
+}
+
+} // namespace
+
+DWLQConfirmBox::DWLQConfirmBox(QWidget *parent)
+    : QMessageBox(parent)
+    , textCodec(QTextCodec::codecForName("GB18030"))
+{
+    setIcon(QMessageBox::Information);
+    if (textCodec)
+        setWindowTitle(textCodec->toUnicode(titleText));
+    setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    applyButtonText(button(QMessageBox::Ok), textCodec, okText);
+    applyButtonText(button(QMessageBox::Cancel), textCodec, cancelText);
+}
+
+void DWLQConfirmBox::setMessage(const QString &text)
+{
+    setText(QStringLiteral("<span style=\"font-size: 10pt; color: black;\">%1</span>").arg(text));
+}
