@@ -1,0 +1,20 @@
+#ifndef PAHOST_GBTEXT_H
+#define PAHOST_GBTEXT_H
+
+#include <string>
+
+// Conversion between UTF-8 (configuration files, printed output) and GB18030
+// (the character fields of the host blocks), through the C library's iconv.
+class GbText
+{
+public:
+    // Converts valid UTF-8 to GB18030. Returns false when the text cannot be
+    // converted (invalid UTF-8).
+    static bool fromUtf8(const std::string &utf8, std::string &gb18030);
+
+    // Converts GB18030 to UTF-8. Bytes that do not form a GB18030 character
+    // become U+FFFD each, so the result is always valid UTF-8.
+    static std::string toUtf8(const std::string &gb18030);
+};
+
+#endif // PAHOST_GBTEXT_H

@@ -1,0 +1,375 @@
+#include "host/hostsession.h"
+
+#include "host/gbtext.h"
+#include "host/hostblocks.h"
+#include "host/hostlayout.h"
+#include "host/hostwindow.h"
+#include "host/pluginloader.h"
+#include "host/recordformat.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+enum SourceSlot { SigInt, SigTerm, StatusTimer, ScreenshotTimer, ExitTimer, SlotCount };
+
+void fail(const std::string &message)
+{
+    std::fprintf(stderr, "pa-host: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+MessageStore::Message decodeMessage(const PAInfo &info)
+{
+    MessageStore::Message m;
+    m.id = HostLayout::getInt32(&info, HostLayout::InfoId);
+    m.title = GbText::toUtf8(
+            HostLayout::getText(&info, HostLayout::InfoTitle, HostLayout::InfoTitleSize));
+    m.content = GbText::toUtf8(
+            HostLayout::getText(&info, HostLayout::InfoContent, HostLayout::InfoContentSize));
+    return m;
+}
+
+} // namespace
+
+HostSession::HostSession(const HostOptions &options)
+    : m_options(options)
+{ }
+
+HostSession::~HostSession()
+{
+    shutdown();
+    if (current() == this)
+        current() = nullptr;
+}
+
+HostSession *&HostSession::current()
+{
+    static HostSession *session = nullptr;
+    return session;
+}
+
+void HostSession::print(const Json &line)
+{
+    const std::string text = RecordFormat::line(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+bool HostSession::loadConfig(std::string &error)
+{
+    std::string text;
+    std::string source = "embedded sample";
+    if (m_options.configFile.empty()) {
+        text = StationConfig::sampleText();
+    } else {
+        source = m_options.configFile;
+        std::ifstream in(m_options.configFile, std::ios::binary);
+        if (!in) {
+            error = m_options.configFile + ": cannot read the file: " + std::strerror(errno);
+            return false;
+        }
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    std::string problem;
+    if (!StationConfig::parse(text, m_config, problem)) {
+        error = source + ": " + problem;
+        return false;
+    }
+    m_messages.reset(m_config);
+    return true;
+}
+
+int HostSession::run()
+{
+    std::string error;
+    if (!loadConfig(error)) {
+        fail(error);
+        return 2;
+    }
+
+    // The toolkit inside the plug-in opens its own connection to the display
+    // named by $DISPLAY when the library is loaded.
+    if (!m_options.displayName.empty())
+        setenv("DISPLAY", m_options.displayName.c_str(), 1);
+
+    m_window.reset(new HostWindow);
+    if (!m_window->open(m_options.displayName.empty() ? nullptr : m_options.displayName.c_str(),
+                        m_options.x, m_options.y, m_options.width, m_options.height, "pa-host",
+                        error)) {
+        fail(error);
+        return 1;
+    }
+    m_key = int32_t(m_window->id());
+
+    const std::string pluginPath =
+            m_options.pluginPath.empty() ? PluginLoader::defaultPath() : m_options.pluginPath;
+    m_plugin.reset(new PluginLoader);
+    if (!m_plugin->load(pluginPath, error)) {
+        fail(error);
+        return 1;
+    }
+    print(Json{{"call", "load"}, {"plugin", pluginPath}});
+
+    current() = this;
+    HostBlocks::Functions functions;
+    functions.startCommand = &HostSession::startCommand;
+    functions.stopCommand = &HostSession::stopCommand;
+    functions.textMessageAdded = &HostSession::textMessageAdded;
+    functions.textMessageModified = &HostSession::textMessageModified;
+    functions.textMessageDeleted = &HostSession::textMessageDeleted;
+    m_blocks.reset(new HostBlocks(m_plugin->registerHostPointer, m_plugin->unregisterHostPointer));
+    m_blocks->build(m_config, functions);
+
+    m_loop = g_main_loop_new(nullptr, FALSE);
+    m_sources[SigInt] = g_unix_signal_add(SIGINT, &HostSession::onSignal, this);
+    m_sources[SigTerm] = g_unix_signal_add(SIGTERM, &HostSession::onSignal, this);
+    m_window->onResize = [this](int width, int height) { moveDialog(width, height); };
+    m_window->onCloseRequest = [this]() { requestClose("window"); };
+
+    WindowPlacement placement = {};
+    HostLayout::putInt32(&placement, 0, m_key);
+    HostLayout::putInt32(&placement, 4, 0);
+    HostLayout::putInt32(&placement, 8, 0);
+    HostLayout::putInt32(&placement, 12, m_window->width());
+    HostLayout::putInt32(&placement, 16, m_window->height());
+    Json show{{"call", "ShowDialog"},
+              {"key", m_key},
+              {"x", 0},
+              {"y", 0},
+              {"width", m_window->width()},
+              {"height", m_window->height()},
+              {"hostContext", m_options.hostContext},
+              {"stations", m_config.stations.size()},
+              {"zones", m_config.zones.size()},
+              {"textMessages", m_config.textMessages.size()}};
+    const bool shown =
+            m_plugin->showDialog(&placement, m_blocks->stationBlock(), m_blocks->zoneBlock(),
+                                 m_blocks->audioBlock(), m_options.hostContext);
+    show["result"] = shown;
+    print(show);
+    m_panelOpen = true;
+
+    if (m_options.statusEveryMs > 0)
+        m_sources[StatusTimer] =
+                g_timeout_add(guint(m_options.statusEveryMs), &HostSession::onStatusTimer, this);
+    if (!m_options.screenshotFile.empty())
+        m_sources[ScreenshotTimer] = g_timeout_add(guint(m_options.screenshotAfterMs),
+                                                   &HostSession::onScreenshotTimer, this);
+    if (m_options.exitAfterMs > 0)
+        m_sources[ExitTimer] =
+                g_timeout_add(guint(m_options.exitAfterMs), &HostSession::onExitTimer, this);
+
+    g_main_loop_run(m_loop);
+
+    shutdown();
+    return 0;
+}
+
+void HostSession::shutdown()
+{
+    for (guint &id : m_sources) {
+        if (id)
+            g_source_remove(id);
+        id = 0;
+    }
+    if (m_closeDialogsSource) {
+        g_source_remove(m_closeDialogsSource);
+        m_closeDialogsSource = 0;
+    }
+    if (m_panelOpen && m_plugin && m_plugin->closeDialog) {
+        print(Json{{"call", "CloseDialog"}, {"key", m_key}});
+        m_panelOpen = false;
+        m_plugin->closeDialog(m_key);
+        // Let the toolkit finish what the panel's destruction queued.
+        for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) { }
+    }
+    if (!m_options.saveFile.empty() && m_blocks) {
+        std::string error;
+        if (m_messages.save(m_options.saveFile, m_config.document, error))
+            print(Json{{"call", "save"},
+                       {"file", m_options.saveFile},
+                       {"textMessages", m_messages.messages().size()}});
+        else
+            fail("cannot save the messages: " + error);
+    }
+    // The handles live in the library: release them before it goes.
+    m_blocks.reset();
+    if (m_plugin && m_plugin->isLoaded()) {
+        std::string error;
+        if (m_plugin->unload(error))
+            print(Json{{"call", "unload"}});
+        else
+            fail(error);
+    }
+    m_plugin.reset();
+    if (m_window)
+        m_window->close();
+    m_window.reset();
+    if (m_loop) {
+        g_main_loop_unref(m_loop);
+        m_loop = nullptr;
+    }
+}
+
+void HostSession::requestClose(const char *reason)
+{
+    if (!m_closing)
+        print(Json{{"call", "quit"}, {"reason", reason}});
+    m_closing = true;
+    if (m_loop)
+        g_main_loop_quit(m_loop);
+    // A modal dialog of the panel runs its own loop inside ours; the outer
+    // loop ends only when it is closed. Ask the toolkit's windows to close
+    // until it is.
+    if (g_main_depth() > 1 && !m_closeDialogsSource && m_window) {
+        m_window->closeOtherWindowsOfProcess();
+        m_closeDialogsSource = g_timeout_add(200, &HostSession::onCloseDialogsTimer, this);
+    }
+}
+
+gboolean HostSession::onCloseDialogsTimer(gpointer self)
+{
+    auto *session = static_cast<HostSession *>(self);
+    if (g_main_depth() <= 1) {
+        session->m_closeDialogsSource = 0;
+        return G_SOURCE_REMOVE;
+    }
+    if (session->m_window)
+        session->m_window->closeOtherWindowsOfProcess();
+    return G_SOURCE_CONTINUE;
+}
+
+void HostSession::moveDialog(int width, int height)
+{
+    if (!m_panelOpen || !m_plugin || !m_plugin->moveDialog)
+        return;
+    WindowPlacement placement = {};
+    HostLayout::putInt32(&placement, 0, m_key);
+    HostLayout::putInt32(&placement, 12, width);
+    HostLayout::putInt32(&placement, 16, height);
+    print(Json{{"call", "MoveDialog"},
+               {"key", m_key},
+               {"x", 0},
+               {"y", 0},
+               {"width", width},
+               {"height", height}});
+    m_plugin->moveDialog(&placement);
+}
+
+void HostSession::pushStatus()
+{
+    if (!m_panelOpen || !m_plugin || !m_plugin->setStatus)
+        return;
+    // The panel keeps the record without reading it; the host fills in a
+    // sequence number and the time so that a stored record can be told apart.
+    StatusRecord status = {};
+    ++m_statusSequence;
+    HostLayout::putInt32(&status, 0, int32_t(m_statusSequence));
+    HostLayout::putInt32(&status, 4, int32_t(std::time(nullptr)));
+    print(Json{{"call", "SetStatus"}, {"key", m_key}, {"sequence", m_statusSequence}});
+    m_plugin->setStatus(m_key, &status);
+}
+
+void HostSession::takeScreenshot()
+{
+    const std::string &file = m_options.screenshotFile;
+    gchar *argv[] = {const_cast<gchar *>("import"), const_cast<gchar *>("-window"),
+                     const_cast<gchar *>("root"), const_cast<gchar *>(file.c_str()), nullptr};
+    gint status = 0;
+    GError *error = nullptr;
+    const bool spawned = g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                      nullptr, nullptr, &status, &error);
+    if (!spawned) {
+        fail(std::string("cannot take the screenshot (import from ImageMagick): ")
+             + (error ? error->message : "unknown error"));
+        g_clear_error(&error);
+        return;
+    }
+    const bool ok = g_spawn_check_wait_status(status, nullptr);
+    if (!ok)
+        fail("import failed to write " + file);
+    print(Json{{"call", "screenshot"}, {"file", file}, {"ok", ok}});
+}
+
+gboolean HostSession::onSignal(gpointer self)
+{
+    static_cast<HostSession *>(self)->requestClose("signal");
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean HostSession::onStatusTimer(gpointer self)
+{
+    static_cast<HostSession *>(self)->pushStatus();
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean HostSession::onScreenshotTimer(gpointer self)
+{
+    auto *session = static_cast<HostSession *>(self);
+    session->m_sources[ScreenshotTimer] = 0;
+    session->takeScreenshot();
+    return G_SOURCE_REMOVE;
+}
+
+gboolean HostSession::onExitTimer(gpointer self)
+{
+    auto *session = static_cast<HostSession *>(self);
+    session->m_sources[ExitTimer] = 0;
+    session->requestClose("timeout");
+    return G_SOURCE_REMOVE;
+}
+
+void HostSession::startCommand(const unsigned char *mask, PaCommand *command, int hostContext)
+{
+    if (HostSession *session = current())
+        session->print(RecordFormat::command("startCommand", mask, command, hostContext));
+}
+
+void HostSession::stopCommand(const unsigned char *mask, PaCommand *command, int hostContext)
+{
+    if (HostSession *session = current())
+        session->print(RecordFormat::command("stopCommand", mask, command, hostContext));
+}
+
+void HostSession::textMessage(const char *callback, const PAInfo &message, int hostContext)
+{
+    print(RecordFormat::message(callback, message, hostContext));
+    const MessageStore::Message decoded = decodeMessage(message);
+    if (std::strcmp(callback, "textMessageAdded") == 0)
+        m_messages.added(decoded);
+    else if (std::strcmp(callback, "textMessageModified") == 0)
+        m_messages.modified(decoded);
+    else
+        m_messages.deleted(decoded.id);
+}
+
+void HostSession::textMessageAdded(PAInfo message, int hostContext)
+{
+    if (HostSession *session = current())
+        session->textMessage("textMessageAdded", message, hostContext);
+}
+
+void HostSession::textMessageModified(PAInfo message, int hostContext)
+{
+    if (HostSession *session = current())
+        session->textMessage("textMessageModified", message, hostContext);
+}
+
+void HostSession::textMessageDeleted(PAInfo message, int hostContext)
+{
+    if (HostSession *session = current())
+        session->textMessage("textMessageDeleted", message, hostContext);
+}

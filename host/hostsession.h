@@ -1,0 +1,75 @@
+#ifndef PAHOST_HOSTSESSION_H
+#define PAHOST_HOSTSESSION_H
+
+#include "host/hostoptions.h"
+#include "host/messagestore.h"
+#include "host/stationconfig.h"
+#include "plugin/hostinterface.h"
+
+#include <nlohmann/json.hpp>
+
+#include <glib.h>
+
+#include <memory>
+#include <string>
+
+class HostBlocks;
+class HostWindow;
+class PluginLoader;
+
+// One run of the host: the window, the plug-in, the blocks, the panel and the
+// main loop, from start-up to the clean unload.
+class HostSession
+{
+public:
+    explicit HostSession(const HostOptions &options);
+    ~HostSession();
+    HostSession(const HostSession &) = delete;
+    HostSession &operator=(const HostSession &) = delete;
+
+    // Returns the process exit status.
+    int run();
+
+    // The host functions registered in the blocks.
+    static void PA_CDECL startCommand(const unsigned char *mask, PaCommand *command,
+                                      int hostContext);
+    static void PA_CDECL stopCommand(const unsigned char *mask, PaCommand *command,
+                                     int hostContext);
+    static void PA_CDECL textMessageAdded(PAInfo message, int hostContext);
+    static void PA_CDECL textMessageModified(PAInfo message, int hostContext);
+    static void PA_CDECL textMessageDeleted(PAInfo message, int hostContext);
+
+private:
+    static HostSession *&current();
+
+    bool loadConfig(std::string &error);
+    void print(const nlohmann::ordered_json &line);
+    void requestClose(const char *reason);
+    void moveDialog(int width, int height);
+    void pushStatus();
+    void takeScreenshot();
+    void textMessage(const char *callback, const PAInfo &message, int hostContext);
+    void shutdown();
+
+    static gboolean onSignal(gpointer self);
+    static gboolean onStatusTimer(gpointer self);
+    static gboolean onScreenshotTimer(gpointer self);
+    static gboolean onExitTimer(gpointer self);
+    static gboolean onCloseDialogsTimer(gpointer self);
+
+    HostOptions m_options;
+    StationConfig m_config;
+    MessageStore m_messages;
+    std::unique_ptr<HostWindow> m_window;
+    std::unique_ptr<PluginLoader> m_plugin;
+    std::unique_ptr<HostBlocks> m_blocks;
+    GMainLoop *m_loop = nullptr;
+    guint m_sources[6] = {};
+    guint m_closeDialogsSource = 0;
+    int32_t m_key = 0;
+    uint32_t m_statusSequence = 0;
+    bool m_panelOpen = false;
+    bool m_closing = false;
+};
+
+#endif // PAHOST_HOSTSESSION_H

@@ -1,0 +1,51 @@
+#ifndef PAHOST_PLUGINLOADER_H
+#define PAHOST_PLUGINLOADER_H
+
+#include "plugin/hostinterface.h"
+
+#include <string>
+
+// Loads libpapanel.so with dlopen and looks up its exports.
+class PluginLoader
+{
+public:
+    using ShowDialogFn = PaBool(PA_CDECL *)(const WindowPlacement *, const StationConfigBlock *,
+                                            const ZoneConfigBlock *, const AudioConfigBlock *,
+                                            int32_t);
+    using CloseDialogFn = void(PA_CDECL *)(int32_t);
+    using MoveDialogFn = void(PA_CDECL *)(const WindowPlacement *);
+    using SetStatusFn = void(PA_CDECL *)(int32_t, const StatusRecord *);
+    using RegisterHostPointerFn = int32_t(PA_CDECL *)(const void *);
+    using UnregisterHostPointerFn = void(PA_CDECL *)(int32_t);
+
+    PluginLoader() = default;
+    ~PluginLoader();
+    PluginLoader(const PluginLoader &) = delete;
+    PluginLoader &operator=(const PluginLoader &) = delete;
+
+    // Loads the library and resolves all six exports; on failure nothing stays
+    // loaded and error says why.
+    bool load(const std::string &path, std::string &error);
+    // dlclose()s the library (which unloads the toolkit's application).
+    bool unload(std::string &error);
+    bool isLoaded() const { return m_handle != nullptr; }
+
+    // The library to use when none is given: $PAPANEL_PLUGIN, else
+    // libpapanel.so next to the executable or one folder up, else the path of
+    // the build tree this program was built in.
+    static std::string defaultPath();
+
+    ShowDialogFn showDialog = nullptr;
+    CloseDialogFn closeDialog = nullptr;
+    MoveDialogFn moveDialog = nullptr;
+    SetStatusFn setStatus = nullptr;
+    RegisterHostPointerFn registerHostPointer = nullptr;
+    UnregisterHostPointerFn unregisterHostPointer = nullptr;
+
+private:
+    void clear();
+
+    void *m_handle = nullptr;
+};
+
+#endif // PAHOST_PLUGINLOADER_H
