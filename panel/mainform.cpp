@@ -1,10 +1,13 @@
 #include "panel/mainform.h"
+#include "ui_mainform.h"
+
+#include <QEvent>
 
 #include <cstring>
 
 MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
                    const AudioConfigBlock *audio, QWidget *parent, int hostContext)
-    : QWidget(parent), hostContext(hostContext)
+    : QWidget(parent), ui(new Ui::MainForm()), hostContext(hostContext)
 {
     // The host's blocks are copied whole; the panel never reads them again.
     std::memset(&stationCfg, 0, sizeof stationCfg);
@@ -24,9 +27,22 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     textMessages.clear();
     for (int i = 0; i < messageCount; ++i)
         textMessages.append(audioCfg.textMessages[i]);
+
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    delete ui;
+}
+
+void MainForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && ui->grpbStaSel)
+        ui->retranslateUi(this);
+}
 
 void MainForm::setStatus(const StatusRecord *record)
 {

@@ -7,6 +7,10 @@
 #include <QList>
 #include <QWidget>
 
+namespace Ui {
+class MainForm;
+}
+
 class MainForm : public QWidget
 {
     Q_OBJECT
@@ -32,7 +36,11 @@ public:
     const StatusRecord &statusRecord() const { return status; }
     const QList<PAInfo> &messages() const { return textMessages; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    Ui::MainForm *ui = nullptr;
     StationConfigBlock stationCfg;
     ZoneConfigBlock zoneCfg;
     StatusRecord status;
