@@ -1,14 +1,111 @@
 #include "panel/mainform.h"
 #include "ui_mainform.h"
 
-#include <QEvent>
+#include "dialogs/cmymessagedlg.h"
+#include "log/logger.h"
+#include "plugin/hostpointers.h"
+#include "util/buttonstyle.h"
+#include "util/hosttext.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+// The highest station number a selection can carry: stationHex holds at most
+// 127 hexadecimal digits of four stations each.
+constexpr int maxSelectableStation = 127 * 4;
+
+qint64 steadyMs()
+{
+    static QElapsedTimer *timer = [] {
+        auto *t = new QElapsedTimer;
+        t->start();
+        return t;
+    }();
+    return timer->elapsed();
+}
+
+MainForm::Clock &clockOverride()
+{
+    static MainForm::Clock clock = nullptr;
+    return clock;
+}
+
+// The stations of a '0'/'1' text (first character for the highest number) as
+// lowercase hexadecimal, one digit per four stations from station 1 upward.
+// Stations above the last digit the field can hold are left out, so the
+// digits that are written keep their meaning.
+QByteArray stationHexText(const QByteArray &bits, int maxDigits)
+{
+    QByteArray padded = bits;
+    if (padded.size() % 4)
+        padded.prepend(QByteArray(4 - padded.size() % 4, '0'));
+    const int groups = std::min(int(padded.size() / 4), maxDigits);
+    QByteArray hex(groups, '0');
+    static const char digits[] = "0123456789abcdef";
+    for (int g = 0; g < groups; ++g) {
+        // Group g counted from the right end of the text.
+        const int start = padded.size() - 4 * (g + 1);
+        int nibble = 0;
+        for (int i = 0; i < 4; ++i)
+            nibble = (nibble << 1) | (padded.at(start + i) == '1' ? 1 : 0);
+        hex[groups - 1 - g] = digits[nibble];
+    }
+    return hex;
+}
+
+// Copies the NUL-terminated text of one fixed field into another of the same
+// size; the rest of the destination is zero and it always ends with a NUL.
+void copyTextField(char *dest, const char *src, int size)
+{
+    const QByteArray text = HostText::bytes(src, size);
+    if (text.size() < size) {
+        std::memset(dest, 0, size_t(size));
+        std::memcpy(dest, text.constData(), size_t(text.size()));
+    } else {
+        // No terminator inside the field: cut on a character boundary.
+        HostText::write(HostText::decode(src, size), dest, size);
+    }
+}
+
+} // namespace
+
+int MainForm::lastMessageBoxResult = 0;
+int MainForm::lastStationDialogResult = 0;
+
+void MainForm::setClock(Clock clock)
+{
+    clockOverride() = clock;
+}
+
+qint64 MainForm::clockMs()
+{
+    const Clock clock = clockOverride();
+    return clock ? clock() : steadyMs();
+}
 
 MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
                    const AudioConfigBlock *audio, QWidget *parent, int hostContext)
-    : QWidget(parent), ui(new Ui::MainForm()), hostContext(hostContext)
+    : QWidget(parent)
+    , ui(new Ui::MainForm())
 {
+    // The three dialog pointers start null.
+    lastMessageBoxResult = 0;
+    lastStationDialogResult = 0;
+    this->hostContext = hostContext;
+
+    logger = new Logger("MXR63", "uidll_mxR63.log", 1);
+
+    broadcasting = false;
+    listening = false;
+
     // The host's blocks are copied whole; the panel never reads them again.
     std::memset(&stationCfg, 0, sizeof stationCfg);
     std::memcpy(&stationCfg, stations, sizeof stationCfg);
@@ -21,6 +118,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     std::memset(&audioCfg, 0, sizeof audioCfg);
     std::memcpy(&audioCfg, audio, sizeof audioCfg);
     std::memset(&command, 0, sizeof command);
+    std::memset(&listenCommand, 0, sizeof listenCommand);
 
     // Only the 140 entries of the block exist, whatever the count says.
     const int messageCount = qBound(0, audioCfg.textMessageCount, PA_MAX_TEXT_MESSAGES);
@@ -28,13 +126,88 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     for (int i = 0; i < messageCount; ++i)
         textMessages.append(audioCfg.textMessages[i]);
 
+    ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
+    ButtonStyle::button(ButtonStyle::activeColour, activeButtonStyle, sizeof activeButtonStyle);
+
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+
+    countdownTimer = new QTimer(this);
+    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
+    countdownTimer->setInterval(100);
+    connect(countdownTimer, &QTimer::timeout, this, &MainForm::on_timeout);
+    buttonCloseTimer = new QTimer(this);
+    buttonCloseTimer->setObjectName(QStringLiteral("buttonCloseTimer"));
+    buttonCloseTimer->setInterval(100);
+    connect(buttonCloseTimer, &QTimer::timeout, this, &MainForm::on_timerBtnClose);
+    clearSelectTimer = new QTimer(this);
+    clearSelectTimer->setObjectName(QStringLiteral("clearSelectTimer"));
+    clearSelectTimer->setInterval(10000);
+    clearSelectTimer->setSingleShot(true);
+    connect(clearSelectTimer, &QTimer::timeout, this, &MainForm::on_timeout_clearSelect);
+
+    for (QCheckBox *box :
+         {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8})
+        box->hide();
+
+    initTimer = new QTimer(this);
+    initTimer->setObjectName(QStringLiteral("initTimer"));
+    initTimer->setSingleShot(true);
+    uiStateTimer = new QTimer(this);
+    uiStateTimer->setObjectName(QStringLiteral("uiStateTimer"));
+    uiStateTimer->setInterval(std::max(0, stationCfg.uiRefreshMs));
+    connect(uiStateTimer, &QTimer::timeout, this, &MainForm::on_timerUpdateUiState);
+    connect(initTimer, &QTimer::timeout, this, &MainForm::on_initUI);
+
+    connect(ui->horizSliderVolume, &MySlider::sliderClicked, this, &MainForm::on_slider_clicked);
 }
 
 MainForm::~MainForm()
 {
+    // The host learns first that monitoring and then that the source stopped.
+    if (listening) {
+        listenCommand.type = PA_CMD_MONITOR;
+        listenCommand.value = 0;
+        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
+            stop(selectionMask.bytes, &listenCommand, hostContext);
+    }
+    if (broadcasting) {
+        command.value = 0;
+        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
+            stop(selectionMask.bytes, &command, hostContext);
+    }
+
+    countdownTimer->stop();
+    buttonCloseTimer->stop();
+    uiStateTimer->stop();
+    initTimer->stop();
+
+    if (!messageDialog.isNull())
+        emit closeMessageDlgSignal();
+    if (!stationDialog.isNull())
+        emit closeStationSelDlgSignal();
+    if (!editorDialog.isNull())
+        emit closeAddinfoDlgSignal();
+    releaseDialogs();
+
+    delete logger;
+    logger = nullptr;
+    lastMessageBoxResult = 0;
+    lastStationDialogResult = 0;
+
     delete ui;
+}
+
+void MainForm::setStatus(const StatusRecord *record)
+{
+    if (record)
+        std::memcpy(&status, record, sizeof status);
+}
+
+void MainForm::showEvent(QShowEvent *event)
+{
+    initTimer->start(10);
+    QWidget::showEvent(event);
 }
 
 void MainForm::changeEvent(QEvent *event)
@@ -44,8 +217,774 @@ void MainForm::changeEvent(QEvent *event)
         ui->retranslateUi(this);
 }
 
-void MainForm::setStatus(const StatusRecord *record)
+void MainForm::on_initUI()
 {
-    if (record)
-        std::memcpy(&status, record, sizeof status);
+    // Zones: the first zone's number decides whether they count from 0.
+    zoneNumbersFromZero = false;
+    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
+                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
+    for (int k = 0; k < zoneCount; ++k) {
+        if (k == 0 && zoneCfg.zones[0].zoneNo == 0)
+            zoneNumbersFromZero = true;
+        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
+        boxes[k]->show();
+    }
+
+    ui->cbxBroadcastNum->clear();
+    for (int i = 0; i < 20; ++i)
+        ui->cbxBroadcastNum->insertItem(i, QString::number(i + 1));
+    ui->cbxBroadcastNum->setCurrentIndex(0);
+
+    const auto fillCatalogue = [](QComboBox *box, const PaHostSlot &slot, int count) {
+        box->clear();
+        const AudioItem *items = HostPointers::items(slot);
+        for (int i = 0; items && i < count; ++i)
+            box->insertItem(i, HostText::decode(items[i].name, sizeof items[i].name));
+        box->setCurrentIndex(0);
+    };
+    fillCatalogue(ui->cbxPreRecord, audioCfg.preRecordItems, audioCfg.preRecordCount);
+    fillCatalogue(ui->cbxBGMusic, audioCfg.bgMusicItems, audioCfg.bgMusicCount);
+
+    ui->horizSliderVolume->setOrientation(Qt::Horizontal);
+    ui->horizSliderVolume->setMinimum(0);
+    ui->horizSliderVolume->setMaximum(100);
+    ui->horizSliderVolume->setValue(60);
+    ui->horizSliderVolume->setSingleStep(1);
+    ui->horizSliderVolume->setFixedHeight(22);
+
+    ui->lwBroadcastText->clear();
+    for (const PAInfo &info : qAsConst(textMessages))
+        ui->lwBroadcastText->addItem(HostText::decode(info.title, sizeof info.title));
+    if (!textMessages.isEmpty()) {
+        const PAInfo &first = textMessages.first();
+        ui->teInformationEdit->setText(HostText::decode(first.content, sizeof first.content));
+    }
+    ui->lwBroadcastText->setCurrentRow(0);
+    ui->teInformationEdit->setTextColor(Qt::black);
+
+    const QString normal = QString::fromLatin1(buttonStyle);
+    for (QPushButton *button : {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation,
+                                ui->btnOpenListen, ui->btnCloseListen})
+        button->setStyleSheet(normal);
+    ui->btnOpenListen->setEnabled(true);
+    ui->btnCloseListen->setEnabled(true);
+
+    restoreButtons();
+
+    for (QLabel *label : {ui->lbListenTime, ui->lbFASTime, ui->lbMicrophoneTime,
+                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime})
+        label->hide();
+
+    selectedStationNames.clear();
+
+    if (audioCfg.stationLock == 1) {
+        // Fixed to the panel's own station: the last station of its group.
+        const QByteArray group = HostText::bytes(audioCfg.groupNo, sizeof audioCfg.groupNo);
+        const auto usable = [](int n) { return n >= 1 && n <= maxSelectableStation; };
+        int own = 0;
+        bool found = false;
+        for (int i = stationCfg.stationCount - 1; i >= 0; --i) {
+            const StationRecord &station = stationCfg.stations[i];
+            if (HostText::bytes(station.groupNo, sizeof station.groupNo) == group) {
+                selectedStationNames.append(HostText::decode(station.name, sizeof station.name));
+                own = station.stationNo;
+                found = true;
+                break;
+            }
+        }
+        if ((!found || !usable(own)) && stationCfg.stationCount > 0) {
+            own = stationCfg.stations[0].stationNo;
+            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile was not found !",
+                             group.constData());
+        }
+        stationBits.clear();
+        if (usable(own)) {
+            stationBits = QByteArray(own, '0');
+            stationBits[0] = '1';
+        }
+        ui->lbStationName->setText(selectedStationNames.isEmpty() ? QString()
+                                                                  : selectedStationNames.first());
+        ui->btnSelectStation->setEnabled(false);
+    }
+
+    uiStateTimer->start();
+    std::memset(&listenCommand, 0, sizeof listenCommand);
+}
+
+// ---------------------------------------------------------------------------
+// Command dispatch
+
+void MainForm::fillCommand()
+{
+    command.marker = 1;
+    bool ok = false;
+    const int count = ui->cbxBroadcastNum->currentText().toInt(&ok, 10);
+    command.playCount = ok ? count : 0;
+    command.reserved20 = 0;
+
+    HostText::write(ui->teInformationEdit->toPlainText(), command.text, sizeof command.text);
+
+    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
+                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    int zoneBits = 0;
+    for (int k = 0; k < PA_MAX_ZONES; ++k) {
+        if (boxes[k]->isVisible() && boxes[k]->isChecked())
+            zoneBits |= 1 << k;
+    }
+    command.zoneBits = zoneBits;
+
+    const QByteArray hex = stationHexText(stationBits, int(sizeof command.stationHex) - 1);
+    std::memset(command.stationHex, 0, sizeof command.stationHex);
+    std::memcpy(command.stationHex, hex.constData(), size_t(hex.size()));
+}
+
+bool MainForm::callHost(const PaHostSlot &slot, PaCommand *record)
+{
+    CommandCallback callback = HostPointers::command(slot);
+    if (!callback)
+        return true;
+    // The host may close the panel from inside its callback.
+    QPointer<MainForm> self(this);
+    callback(selectionMask.bytes, record, hostContext);
+    return !self.isNull();
+}
+
+void MainForm::sendCommand(bool start)
+{
+    fillCommand();
+    if (start) {
+        if (!callHost(stationCfg.startCommand, &command))
+            return;
+        remainingSeconds = stationCfg.broadcastSeconds;
+        if (QLabel *label = timeLabel(command.type)) {
+            label->show();
+            label->setText(QStringLiteral("%1s").arg(remainingSeconds));
+        }
+        if (command.type != PA_CMD_VOLUME) {
+            const double now = double(clockMs());
+            countdownTick = now;
+            countdownTimer->start();
+            buttonCloseStart = now;
+            buttonCloseTimer->start();
+        }
+        return;
+    }
+
+    countdownTimer->stop();
+    lockSourceButtons();
+    if (!checkSelection())
+        return;
+    broadcasting = false;
+    for (QLabel *label : {ui->lbMicrophoneTime, ui->lbPreRecordTime, ui->lbBGMusicTime,
+                          ui->lbFASTime, ui->lbInformationTime})
+        label->hide();
+    restoreButtons();
+    callHost(stationCfg.stopCommand, &command);
+}
+
+bool MainForm::checkSelection()
+{
+    if (selectedStationNames.isEmpty()) {
+        showNotice(QStringLiteral("未选择车站！请先选择车站。"));
+        return false;
+    }
+    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
+                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    if (std::none_of(std::begin(boxes), std::end(boxes),
+                     [](const QCheckBox *box) { return box->isChecked(); })) {
+        showNotice(QStringLiteral("未选择区域！请先选择区域。"));
+        return false;
+    }
+    return true;
+}
+
+QList<QPushButton *> MainForm::sourceButtons() const
+{
+    return {ui->btnOpenFAS,         ui->btnOpenMicrophone,  ui->btnOpenPreRecord,
+            ui->btnOpenBGMusic,     ui->btnOpenInformation, ui->btnCloseFAS,
+            ui->btnCloseMicrophone, ui->btnClosePreRecord,  ui->btnCloseBGMusic,
+            ui->btnCloseInformation};
+}
+
+void MainForm::restoreButtons()
+{
+    const QString normal = QString::fromLatin1(buttonStyle);
+    const QList<QPushButton *> sources = sourceButtons();
+    for (QPushButton *button : sources)
+        button->setStyleSheet(normal);
+    for (QPushButton *button : {ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo})
+        button->setStyleSheet(normal);
+    for (QPushButton *button : sources)
+        button->setEnabled(true);
+    setOptionWidgetsEnabled(true);
+}
+
+void MainForm::lockSourceButtons()
+{
+    for (QPushButton *button : sourceButtons())
+        button->setEnabled(false);
+    if (QPushButton *button = closeButton(command.type))
+        button->setEnabled(true);
+}
+
+void MainForm::setOptionWidgetsEnabled(bool on)
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+                 ui->cbxBroadcastNum, ui->cbxPreRecord, ui->cbxBGMusic, ui->lwBroadcastText,
+                 ui->teInformationEdit, ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo,
+                 ui->horizSliderVolume})
+        widget->setEnabled(on);
+}
+
+QLabel *MainForm::timeLabel(int type) const
+{
+    switch (type) {
+    case PA_CMD_PRE_RECORD:
+        return ui->lbPreRecordTime;
+    case PA_CMD_MICROPHONE:
+        return ui->lbMicrophoneTime;
+    case PA_CMD_BG_MUSIC:
+        return ui->lbBGMusicTime;
+    case PA_CMD_FIRE_ALARM:
+        return ui->lbFASTime;
+    case PA_CMD_TEXT:
+        return ui->lbInformationTime;
+    default:
+        return nullptr;
+    }
+}
+
+QPushButton *MainForm::closeButton(int type) const
+{
+    switch (type) {
+    case PA_CMD_PRE_RECORD:
+        return ui->btnClosePreRecord;
+    case PA_CMD_MICROPHONE:
+        return ui->btnCloseMicrophone;
+    case PA_CMD_BG_MUSIC:
+        return ui->btnCloseBGMusic;
+    case PA_CMD_FIRE_ALARM:
+        return ui->btnCloseFAS;
+    case PA_CMD_TEXT:
+        return ui->btnCloseInformation;
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Countdown and timers
+
+void MainForm::on_timeout()
+{
+    const double now = double(clockMs());
+    if (now - countdownTick < 1000)
+        return;
+    countdownTick = now;
+    --remainingSeconds;
+    if (QLabel *label = timeLabel(command.type))
+        label->setText(QStringLiteral("%1s").arg(remainingSeconds));
+    if (remainingSeconds > 0)
+        return;
+    command.value = 0;
+    sendCommand(false);
+}
+
+void MainForm::on_timerBtnClose()
+{
+    const double now = double(clockMs());
+    if (now - buttonCloseStart >= double(stationCfg.buttonCloseSeconds) * 1000.0)
+        buttonCloseTimer->stop();
+}
+
+void MainForm::on_timerUpdateUiState() { }
+
+void MainForm::on_timeout_clearSelect()
+{
+    setAllZonesChecked(false);
+    repaint();
+}
+
+void MainForm::setAllZonesChecked(bool checked)
+{
+    for (QCheckBox *box :
+         {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8})
+        box->setChecked(checked);
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+template<class Dialog> void MainForm::keepDialog(QPointer<Dialog> &slot, Dialog *dialog)
+{
+    QDialog *earlier = slot.data();
+    slot = dialog;
+    if (!earlier || earlier == dialog)
+        return;
+    if (runningDialogs.contains(earlier))
+        retiredDialogs.append(earlier);
+    else
+        delete earlier;
+}
+
+bool MainForm::runModal(QDialog *dialog, const std::function<void()> &run)
+{
+    QPointer<MainForm> self(this);
+    QPointer<QDialog> guard(dialog);
+    runningDialogs.append(dialog);
+    run();
+    if (!self)
+        return false; // the panel was closed while the dialog ran
+    runningDialogs.removeOne(dialog);
+    // A dialog that a later one of its kind replaced while it ran goes now.
+    if (retiredDialogs.removeOne(dialog) && guard)
+        delete guard.data();
+    return true;
+}
+
+void MainForm::releaseDialogs()
+{
+    // A dialog whose modal loop is still on the stack must outlive this panel
+    // until that loop has returned; every other one goes with the panel.
+    for (QDialog *dialog : qAsConst(runningDialogs)) {
+        if (dialog->isVisible())
+            dialog->reject();
+        dialog->setParent(nullptr);
+        dialog->deleteLater();
+    }
+    runningDialogs.clear();
+    retiredDialogs.clear();
+}
+
+CMyMessageDlg *MainForm::currentMessageDialog() const
+{
+    return messageDialog.data();
+}
+
+StationSel *MainForm::currentStationDialog() const
+{
+    return nullptr;
+}
+
+CAddInfoDlg *MainForm::currentEditorDialog() const
+{
+    return nullptr;
+}
+
+bool MainForm::showNotice(const QString &text)
+{
+    const QPoint pos = QCursor::pos();
+    auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"), text);
+    keepDialog(messageDialog, dialog);
+    connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
+            Qt::DirectConnection);
+    return runModal(dialog, [dialog] { dialog->showInformation(); });
+}
+
+void MainForm::on_messagebox_clicked_slot(int nDlgRet)
+{
+    lastMessageBoxResult = nDlgRet;
+}
+
+void MainForm::on_stationSel_clicked_slot(int nDlgRet)
+{
+    lastStationDialogResult = nDlgRet;
+}
+
+// ---------------------------------------------------------------------------
+// Stations and zones
+
+void MainForm::on_btnSelectStation_clicked() { }
+
+void MainForm::on_staSelected_slot(QByteArray bits, QStringList names)
+{
+    stationBits = bits;
+    selectedStationNames = names;
+    QString text;
+    for (int i = names.size() - 1; i >= 0; --i) {
+        text += names.at(i);
+        if (i != 0)
+            text += QStringLiteral(", ");
+    }
+    ui->lbStationName->setText(names.isEmpty() ? QString() : text);
+}
+
+void MainForm::on_btnSelectRegionAll_clicked()
+{
+    ui->btnSelectRegionAll->setStyleSheet(QString::fromLatin1(activeButtonStyle));
+    setAllZonesChecked(true);
+}
+
+void MainForm::on_btnClearSelect_clicked()
+{
+    ui->btnSelectRegionAll->setStyleSheet(QString::fromLatin1(buttonStyle));
+    setAllZonesChecked(false);
+}
+
+void MainForm::zoneStateChanged(int box)
+{
+    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
+                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    // Wide arithmetic: a zone number far out of range must not wrap onto a bit.
+    const qint64 zoneNo = zoneCfg.zones[box - 1].zoneNo;
+    const qint64 bit = zoneNumbersFromZero ? zoneNo : zoneNo - 1;
+    if (bit < 0 || bit > 7)
+        return;
+    unsigned char &zones = selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE];
+    if (boxes[box - 1]->isChecked())
+        zones = static_cast<unsigned char>(zones | (1u << bit));
+    else
+        zones = static_cast<unsigned char>(zones & ~(1u << bit));
+}
+
+void MainForm::on_chk1_stateChanged(int)
+{
+    zoneStateChanged(1);
+}
+
+void MainForm::on_chk2_stateChanged(int)
+{
+    zoneStateChanged(2);
+}
+
+void MainForm::on_chk3_stateChanged(int)
+{
+    zoneStateChanged(3);
+}
+
+void MainForm::on_chk4_stateChanged(int)
+{
+    zoneStateChanged(4);
+}
+
+void MainForm::on_chk5_stateChanged(int)
+{
+    zoneStateChanged(5);
+}
+
+void MainForm::on_chk6_stateChanged(int)
+{
+    zoneStateChanged(6);
+}
+
+void MainForm::on_chk7_stateChanged(int)
+{
+    zoneStateChanged(7);
+}
+
+void MainForm::on_chk8_stateChanged(int)
+{
+    zoneStateChanged(8);
+}
+
+// ---------------------------------------------------------------------------
+// Sources and monitoring
+
+void MainForm::startSource(int type, QPushButton *openButton)
+{
+    if (broadcasting)
+        return;
+    QPointer<MainForm> self(this);
+    if (!checkSelection())
+        return;
+
+    int value = 1;
+    if (type == PA_CMD_PRE_RECORD || type == PA_CMD_BG_MUSIC) {
+        const bool pre = type == PA_CMD_PRE_RECORD;
+        const int count = pre ? audioCfg.preRecordCount : audioCfg.bgMusicCount;
+        const AudioItem *items =
+                HostPointers::items(pre ? audioCfg.preRecordItems : audioCfg.bgMusicItems);
+        const int index = (pre ? ui->cbxPreRecord : ui->cbxBGMusic)->currentIndex();
+        if (count <= 0 || !items || index < 0 || index >= count)
+            return;
+        value = items[index].id;
+    } else if (type == PA_CMD_FIRE_ALARM) {
+        value = PA_FIRE_ALARM_VALUE;
+    }
+
+    command.type = type;
+    command.value = value;
+    sendCommand(true);
+    if (!self)
+        return;
+
+    openButton->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    broadcasting = true;
+    openButton->setEnabled(false);
+    setOptionWidgetsEnabled(false);
+    for (QPushButton *button : sourceButtons()) {
+        if (button != openButton && button != closeButton(type))
+            button->setEnabled(false);
+    }
+}
+
+void MainForm::stopSource(int type, QPushButton *openButton)
+{
+    if (!broadcasting)
+        return;
+    QPointer<MainForm> self(this);
+    if (!checkSelection())
+        return;
+    command.type = type;
+    command.value = 0;
+    sendCommand(false);
+    if (!self || broadcasting)
+        return;
+
+    openButton->setStyleSheet(QString::fromLatin1(buttonStyle));
+    broadcasting = false;
+    openButton->setEnabled(true);
+    restoreButtons();
+    for (QPushButton *button : sourceButtons())
+        button->setEnabled(true);
+}
+
+void MainForm::on_btnOpenFAS_clicked()
+{
+    startSource(PA_CMD_FIRE_ALARM, ui->btnOpenFAS);
+}
+
+void MainForm::on_btnCloseFAS_clicked()
+{
+    stopSource(PA_CMD_FIRE_ALARM, ui->btnOpenFAS);
+}
+
+void MainForm::on_btnOpenMicrophone_clicked()
+{
+    startSource(PA_CMD_MICROPHONE, ui->btnOpenMicrophone);
+}
+
+void MainForm::on_btnCloseMicrophone_clicked()
+{
+    stopSource(PA_CMD_MICROPHONE, ui->btnOpenMicrophone);
+}
+
+void MainForm::on_btnOpenPreRecord_clicked()
+{
+    startSource(PA_CMD_PRE_RECORD, ui->btnOpenPreRecord);
+}
+
+void MainForm::on_btnClosePreRecord_clicked()
+{
+    stopSource(PA_CMD_PRE_RECORD, ui->btnOpenPreRecord);
+}
+
+void MainForm::on_btnOpenBGMusic_clicked()
+{
+    startSource(PA_CMD_BG_MUSIC, ui->btnOpenBGMusic);
+}
+
+void MainForm::on_btnCloseBGMusic_clicked()
+{
+    stopSource(PA_CMD_BG_MUSIC, ui->btnOpenBGMusic);
+}
+
+void MainForm::on_btnOpenInformation_clicked()
+{
+    startSource(PA_CMD_TEXT, ui->btnOpenInformation);
+}
+
+void MainForm::on_btnCloseInformation_clicked()
+{
+    stopSource(PA_CMD_TEXT, ui->btnOpenInformation);
+}
+
+void MainForm::on_btnOpenListen_clicked()
+{
+    QPointer<MainForm> self(this);
+    if (!checkSelection())
+        return;
+    fillCommand();
+    listenCommand = command;
+    listenCommand.type = PA_CMD_MONITOR;
+    listenCommand.value = 1;
+    if (!callHost(stationCfg.startCommand, &listenCommand))
+        return;
+    ui->btnOpenListen->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    listening = true;
+    ui->btnOpenListen->setEnabled(false);
+}
+
+void MainForm::on_btnCloseListen_clicked()
+{
+    if (!listening)
+        return;
+    if (!checkSelection())
+        return;
+    fillCommand();
+    listenCommand = command;
+    listenCommand.type = PA_CMD_MONITOR;
+    listenCommand.value = 0;
+    if (!callHost(stationCfg.stopCommand, &listenCommand))
+        return;
+    ui->btnOpenListen->setStyleSheet(QString::fromLatin1(buttonStyle));
+    listening = false;
+    ui->btnOpenListen->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// Volume
+
+void MainForm::on_horizSliderVolume_valueChanged(int value)
+{
+    ui->lbVolume->setText(QStringLiteral("%1%").arg(value));
+}
+
+void MainForm::on_horizSliderVolume_sliderReleased()
+{
+    const int value = ui->horizSliderVolume->value();
+    ui->lbVolume->setText(QStringLiteral("%1%").arg(value));
+    sendVolume(value);
+}
+
+void MainForm::on_slider_clicked(int value)
+{
+    sendVolume(value);
+}
+
+void MainForm::sendVolume(int value)
+{
+    if (broadcasting)
+        return;
+    if (!checkSelection())
+        return;
+    command.type = PA_CMD_VOLUME;
+    command.value = value;
+    sendCommand(true);
+}
+
+// ---------------------------------------------------------------------------
+// Text messages
+
+void MainForm::refreshTextMessageList()
+{
+    ui->lwBroadcastText->clear();
+    QStringList titles;
+    for (int i = 0; i < textMessages.size(); ++i) {
+        const PAInfo &info = textMessages.at(i);
+        titles.append(HostText::decode(info.title, sizeof info.title));
+        if (i == 0)
+            ui->teInformationEdit->setText(HostText::decode(info.content, sizeof info.content));
+    }
+    ui->lwBroadcastText->addItems(titles);
+    ui->lwBroadcastText->setCurrentRow(0);
+}
+
+void MainForm::on_lwBroadcastText_currentRowChanged(int currentRow)
+{
+    if (broadcasting)
+        return;
+    if (currentRow < 0)
+        currentRow = 0;
+    ui->teInformationEdit->clear();
+    if (textMessages.isEmpty() || currentRow >= textMessages.size())
+        return;
+    const PAInfo &info = textMessages.at(currentRow);
+    ui->teInformationEdit->setText(HostText::decode(info.content, sizeof info.content));
+}
+
+bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
+{
+    for (int i = 0; i < sortedIds.size(); ++i) {
+        const int value = sortedIds.at(i);
+        if (candidate < value)
+            return true;
+        if (i + 1 >= candidate)
+            return false;
+    }
+    return true;
+}
+
+void MainForm::on_btnAddInfo_clicked() { }
+
+void MainForm::on_addInfo_slot(PAInfo &info)
+{
+    QList<int> ids;
+    for (const PAInfo &entry : qAsConst(textMessages))
+        ids.append(entry.id);
+    if (ids.size() > 1)
+        std::sort(ids.begin(), ids.end());
+    int id = 0;
+    for (int candidate = 1; candidate <= 999; ++candidate) {
+        if (isIdFree(candidate, ids)) {
+            id = candidate;
+            break;
+        }
+    }
+    info.id = id;
+    textMessages.append(info);
+    refreshTextMessageList();
+    notifyTextMessageAdded(textMessages.size() - 1);
+}
+
+void MainForm::on_btnModifyInfo_clicked() { }
+
+void MainForm::on_modifyInfo_slot(PAInfo &info)
+{
+    for (int i = 0; i < textMessages.size(); ++i) {
+        PAInfo &entry = textMessages[i];
+        if (entry.id != info.id)
+            continue;
+        copyTextField(entry.title, info.title, int(sizeof entry.title));
+        copyTextField(entry.content, info.content, int(sizeof entry.content));
+        QPointer<MainForm> self(this);
+        notifyTextMessageModified(i);
+        if (!self)
+            return;
+        break;
+    }
+    refreshTextMessageList();
+}
+
+void MainForm::on_btnDelectInfo_clicked()
+{
+    if (textMessages.isEmpty())
+        return;
+    const QPoint pos = QCursor::pos();
+    auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"),
+                                     QStringLiteral("是否确定删除此文本播报信息?"));
+    keepDialog(messageDialog, dialog);
+    connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
+            Qt::DirectConnection);
+    // Only an answer of this dialog counts, not one left over from an earlier one.
+    lastMessageBoxResult = 0;
+    if (!runModal(dialog, [dialog] { dialog->showQuestion(); }))
+        return;
+    if (lastMessageBoxResult == 0)
+        return;
+
+    const int row = ui->lwBroadcastText->currentRow();
+    if (row < 0 || row >= textMessages.size())
+        return;
+    const PAInfo copy = textMessages.at(row);
+    QPointer<MainForm> self(this);
+    notifyTextMessageDeleted(copy);
+    if (!self)
+        return;
+    for (int i = 0; i < textMessages.size(); ++i) {
+        if (textMessages.at(i).id == copy.id) {
+            textMessages.removeAt(i);
+            break;
+        }
+    }
+    refreshTextMessageList();
+}
+
+void MainForm::notifyTextMessageAdded(int index)
+{
+    if (TextMessageCallback added = HostPointers::textMessage(stationCfg.textMessageAdded))
+        added(textMessages.at(index), hostContext);
+}
+
+void MainForm::notifyTextMessageModified(int index)
+{
+    if (TextMessageCallback modified = HostPointers::textMessage(stationCfg.textMessageModified))
+        modified(textMessages.at(index), hostContext);
+}
+
+void MainForm::notifyTextMessageDeleted(PAInfo record)
+{
+    if (TextMessageCallback deleted = HostPointers::textMessage(stationCfg.textMessageDeleted))
+        deleted(record, hostContext);
 }

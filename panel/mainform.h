@@ -5,12 +5,26 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
+
+class CAddInfoDlg;
+class CMyMessageDlg;
+class Logger;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QTimer;
+class StationSel;
 
 namespace Ui {
 class MainForm;
 }
 
+// The broadcast control panel that the host places in one of its windows.
 class MainForm : public QWidget
 {
     Q_OBJECT
@@ -21,6 +35,17 @@ public:
     ~MainForm() override;
 
     void setStatus(const StatusRecord *record);
+    void setAllZonesChecked(bool checked);
+
+    // Milliseconds of a monotonic clock; drives the countdown and the
+    // button-close timer. setClock(nullptr) goes back to the steady clock.
+    using Clock = qint64 (*)();
+    static void setClock(Clock clock);
+    static qint64 clockMs();
+
+    // The answers of the last confirmation and station dialogs of any panel.
+    static int lastMessageBoxResult;
+    static int lastStationDialogResult;
 
     // Read-only views of the panel's state, for the host's diagnostics and tests.
     Q_INVOKABLE int stationCount() const { return stationCfg.stationCount; }
@@ -35,20 +60,141 @@ public:
     const AudioConfigBlock &audioConfig() const { return audioCfg; }
     const StatusRecord &statusRecord() const { return status; }
     const QList<PAInfo> &messages() const { return textMessages; }
+    const QByteArray &selectedStationBits() const { return stationBits; }
+    const QStringList &selectedStations() const { return selectedStationNames; }
+    const SelectionMask &zoneSelection() const { return selectionMask; }
+    const PaCommand &sourceCommand() const { return command; }
+    const PaCommand &monitorCommand() const { return listenCommand; }
+    bool isBroadcasting() const { return broadcasting; }
+    bool isListening() const { return listening; }
+    bool zonesNumberedFromZero() const { return zoneNumbersFromZero; }
+    int countdownSeconds() const { return remainingSeconds; }
+    const char *normalButtonStyle() const { return buttonStyle; }
+    const char *activeButtonStyleSheet() const { return activeButtonStyle; }
+    CMyMessageDlg *currentMessageDialog() const;
+    StationSel *currentStationDialog() const;
+    CAddInfoDlg *currentEditorDialog() const;
+
+    // The identifier test of a new text message against the sorted identifiers
+    // in use.
+    static bool isIdFree(int candidate, const QList<int> &sortedIds);
+
+signals:
+    void closeMessageDlgSignal();
+    void closeAddinfoDlgSignal();
+    void closeStationSelDlgSignal();
+
+public slots:
+    void on_timeout();
+    void on_timeout_clearSelect();
+    void on_initUI();
+    void on_timerBtnClose();
+    void on_timerUpdateUiState();
+    void on_staSelected_slot(QByteArray bits, QStringList names);
+    void on_slider_clicked(int value);
+    void on_messagebox_clicked_slot(int nDlgRet);
+    void on_stationSel_clicked_slot(int nDlgRet);
+    void on_addInfo_slot(PAInfo &info);
+    void on_modifyInfo_slot(PAInfo &info);
+
+private slots:
+    void on_btnSelectStation_clicked();
+    void on_btnSelectRegionAll_clicked();
+    void on_btnClearSelect_clicked();
+    void on_btnOpenListen_clicked();
+    void on_btnCloseListen_clicked();
+    void on_btnOpenFAS_clicked();
+    void on_btnCloseFAS_clicked();
+    void on_btnOpenMicrophone_clicked();
+    void on_btnCloseMicrophone_clicked();
+    void on_btnOpenPreRecord_clicked();
+    void on_btnClosePreRecord_clicked();
+    void on_btnOpenBGMusic_clicked();
+    void on_btnCloseBGMusic_clicked();
+    void on_btnOpenInformation_clicked();
+    void on_btnCloseInformation_clicked();
+    void on_lwBroadcastText_currentRowChanged(int currentRow);
+    void on_horizSliderVolume_sliderReleased();
+    void on_horizSliderVolume_valueChanged(int value);
+    void on_btnAddInfo_clicked();
+    void on_btnModifyInfo_clicked();
+    void on_btnDelectInfo_clicked();
+    void on_chk1_stateChanged(int arg1);
+    void on_chk2_stateChanged(int arg1);
+    void on_chk3_stateChanged(int arg1);
+    void on_chk4_stateChanged(int arg1);
+    void on_chk5_stateChanged(int arg1);
+    void on_chk6_stateChanged(int arg1);
+    void on_chk7_stateChanged(int arg1);
+    void on_chk8_stateChanged(int arg1);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // Command dispatch.
+    void fillCommand();
+    void sendCommand(bool start);
+    bool checkSelection();
+    void restoreButtons();
+    void lockSourceButtons();
+    void setOptionWidgetsEnabled(bool on);
+    bool callHost(const PaHostSlot &slot, PaCommand *record);
+    QLabel *timeLabel(int type) const;
+    QPushButton *closeButton(int type) const;
+    QList<QPushButton *> sourceButtons() const;
+
+    // Sources and zones.
+    void startSource(int type, QPushButton *openButton);
+    void stopSource(int type, QPushButton *openButton);
+    void zoneStateChanged(int box);
+    void sendVolume(int value);
+
+    // Text messages.
+    void refreshTextMessageList();
+    void notifyTextMessageAdded(int index);
+    void notifyTextMessageModified(int index);
+    void notifyTextMessageDeleted(PAInfo record);
+
+    // Dialogs: the last one of each kind is kept, earlier ones are released as
+    // soon as their modal loop has ended.
+    bool showNotice(const QString &text);
+    template<class Dialog> void keepDialog(QPointer<Dialog> &slot, Dialog *dialog);
+    bool runModal(QDialog *dialog, const std::function<void()> &run);
+    void releaseDialogs();
+
+    bool broadcasting = false;
     Ui::MainForm *ui = nullptr;
+    Logger *logger = nullptr;
     StationConfigBlock stationCfg;
     ZoneConfigBlock zoneCfg;
+    char buttonStyle[4096];
+    char activeButtonStyle[4096];
     StatusRecord status;
     SelectionMask selectionMask;
+    QTimer *countdownTimer = nullptr;
+    double countdownTick = 0;
+    int remainingSeconds = 0;
+    QTimer *clearSelectTimer = nullptr;
+    bool zoneNumbersFromZero = false;
+    QTimer *initTimer = nullptr;
+    QTimer *buttonCloseTimer = nullptr;
+    double buttonCloseStart = 0;
     int hostContext;
+    QTimer *uiStateTimer = nullptr;
+    QPointer<StationSel> stationDialog;
     AudioConfigBlock audioCfg;
     PaCommand command;
+    QByteArray stationBits;
+    QStringList selectedStationNames;
+    QPointer<CMyMessageDlg> messageDialog;
+    QPointer<CAddInfoDlg> editorDialog;
     QList<PAInfo> textMessages;
+    bool listening = false;
+    PaCommand listenCommand;
+    QList<QDialog *> runningDialogs; // modal loops on the stack, innermost last
+    QList<QDialog *> retiredDialogs; // replaced while running; deleted when their loop ends
 };
 
 #endif // PAPANEL_MAINFORM_H
