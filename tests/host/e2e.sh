@@ -36,6 +36,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
+    exec >&2 # also from inside $(...)
     echo "FAIL ($case_name): $*"
     if [ -s "$out" ]; then
         echo "--- pa-host output"
@@ -179,7 +180,7 @@ dismiss_notice() {
     local found id x y
     found=$(wait_window 400 180 "notice") || exit 1
     read -r id x y <<<"$found"
-    click_at $((x + 346)) $((y + 147))
+    click_at $((x + 346)) $((y + 152))
     wait_window_gone 400 180 "notice"
 }
 
@@ -324,6 +325,21 @@ close_while_monitoring_and_source)
     # Both come from CloseDialog, before the library is unloaded.
     order=$(jq -r -R 'fromjson? | .call // .callback' "$out" | tr '\n' ' ')
     [[ $order == *"CloseDialog stopCommand stopCommand unload"* ]] || fail "order: $order"
+    ;;
+
+signal_while_notice_open)
+    # The notice runs a modal loop inside pa-host's loop; a SIGTERM must still
+    # close the panel and unload the library.
+    start_xvfb
+    start_host --config "$config"
+    panel_click chk1
+    panel_click btnOpenFAS
+    wait_window 400 180 "notice" >/dev/null || exit 1
+    kill -TERM "$host_pid"
+    wait_host
+    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    order=$(jq -r -R 'fromjson? | .call // .callback' "$out" | tr '\n' ' ')
+    [[ $order == *"quit CloseDialog unload"* ]] || fail "order: $order"
     ;;
 
 resize_and_status)
