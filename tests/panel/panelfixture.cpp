@@ -283,3 +283,23 @@ void answerNextDialog(const QString &button, QString *seenText)
     });
     poll->start();
 }
+
+ModalWatch::ModalWatch()
+    : poll(new QTimer)
+{
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [this] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        auto *label = modal->findChild<QLabel *>(QStringLiteral("labelContent"));
+        seen.append(label ? label->text() : modal->windowTitle());
+        modal->close();
+    });
+    poll->start();
+}
+
+ModalWatch::~ModalWatch()
+{
+    delete poll;
+}

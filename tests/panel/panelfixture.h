@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -115,5 +116,19 @@ template<class T> T *PanelHost::widget(const char *name) const
 {
     return form ? form->findChild<T *>(QString::fromLatin1(name)) : nullptr;
 }
+
+// While it lives, closes every modal dialog that comes up (from its title bar)
+// and keeps the texts they showed, so that a test expecting none cannot hang.
+class ModalWatch
+{
+public:
+    ModalWatch();
+    ~ModalWatch();
+    const QStringList &texts() const { return seen; }
+
+private:
+    QStringList seen;
+    class QTimer *poll;
+};
 
 #endif // PAPANEL_TESTS_PANELFIXTURE_H
