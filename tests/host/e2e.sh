@@ -139,6 +139,9 @@ panel_click() {
     btnCloseFAS) x=854 y=225 ;;
     btnOpenMicrophone) x=639 y=270 ;;
     btnCloseMicrophone) x=854 y=270 ;;
+    btnAddInfo) x=344 y=650 ;;
+    btnDelectInfo) x=514 y=650 ;;
+    lwBroadcastTextRow0) x=380 y=411 ;;
     *) fail "no position for $1" ;;
     esac
     click_at $((PX + x)) $((PY + y))
@@ -325,6 +328,49 @@ close_while_monitoring_and_source)
     # Both come from CloseDialog, before the library is unloaded.
     order=$(jq -r -R 'fromjson? | .call // .callback' "$out" | tr '\n' ' ')
     [[ $order == *"CloseDialog stopCommand stopCommand unload"* ]] || fail "order: $order"
+    ;;
+
+text_messages_saved)
+    # Add a message in the editor, delete the configured one, and find the
+    # host's list written back by --save.
+    start_xvfb
+    start_host --config "$config" --save "$work/saved.json"
+    panel_click btnAddInfo
+    found=$(wait_window 430 262 "message editor") || exit 1
+    read -r id x y <<<"$found"
+    click_at $((x + 215)) $((y + 75))
+    xdotool type --delay 50 "Hello" || fail "cannot type"
+    click_at $((x + 215)) $((y + 175))
+    xdotool type --delay 50 "World" || fail "cannot type"
+    click_at $((x + 70)) $((y + 228))
+    wait_window_gone 430 262 "message editor"
+    wait_line '.callback == "textMessageAdded"'
+    added=$(lines '.callback == "textMessageAdded"')
+    expect_field "$added" title '"Hello"'
+    expect_field "$added" content '"World"'
+    new_id=$(jq .id <<<"$added")
+    [ "$new_id" -ne 1 ] || fail "the new message reuses id 1"
+    panel_click lwBroadcastTextRow0
+    panel_click btnDelectInfo
+    found=$(wait_window 400 180 "confirmation") || exit 1
+    read -r id x y <<<"$found"
+    # Question form: OK is left of Cancel.
+    click_at $((x + 257)) $((y + 152))
+    wait_line '.callback == "textMessageDeleted"'
+    deleted=$(lines '.callback == "textMessageDeleted"')
+    expect_field "$deleted" id 1
+    expect_field "$deleted" title '"测试"'
+    kill -TERM "$host_pid"
+    wait_host
+    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    [ -f "$work/saved.json" ] || fail "nothing saved"
+    saved=$(jq -c '.textMessages' "$work/saved.json")
+    [ "$saved" = "[{\"id\":$new_id,\"title\":\"Hello\",\"content\":\"World\"}]" ] \
+        || fail "saved messages: $saved"
+    [ "$(jq '.stations | length' "$work/saved.json")" -eq 4 ] || fail "stations not kept"
+    # The saved file is a configuration again.
+    "$PAHOST" --config "$work/saved.json" --exit-after 500 >"$work/again.jsonl" 2>&1 \
+        || fail "the saved file is refused: $(cat "$work/again.jsonl")"
     ;;
 
 signal_while_notice_open)
