@@ -299,9 +299,12 @@ microphone_two_stations_two_zones)
     ;;
 
 close_while_monitoring_and_source)
+    # The panel is fixed to its own station, number 1 (grid index 3), so no
+    # station dialog is needed.
+    jq '.stationLock = true | .groupNo = "G4"' "$config" >"$work/locked.json" \
+        || fail "cannot write the locked configuration"
     start_xvfb
-    start_host --config "$config"
-    select_stations 3
+    start_host --config "$work/locked.json"
     panel_click chk1
     panel_click btnOpenListen
     wait_line '.callback == "startCommand" and .type == 3'
