@@ -160,6 +160,11 @@ int HostSession::run()
                                  m_blocks->audioBlock(), m_options.hostContext);
     show["result"] = shown;
     print(show);
+    if (!shown) {
+        fail("ShowDialog refused to create the panel (no widget application in the plug-in?)");
+        shutdown();
+        return 1;
+    }
     m_panelOpen = true;
 
     if (m_options.statusEveryMs > 0)

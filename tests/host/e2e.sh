@@ -102,8 +102,14 @@ start_host() {
     wait_line '.call == "ShowDialog"' 20
     host_key=$(lines '.call == "ShowDialog"' | jq -r .key | head -1)
     [ "$(lines '.call == "ShowDialog"' | jq -r .result)" = true ] || fail "ShowDialog failed"
-    # The panel fills its widgets 10 ms after it is shown.
-    sleep 1.5
+    # The panel's container is a native child window of the host window;
+    # wait until it is on the screen. The panel fills its widgets 10 ms after
+    # it is shown.
+    for _ in $(seq 100); do
+        [ -n "$(xdotool search --onlyvisible --classname papanel 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    sleep 1
 }
 
 # Waits for pa-host to end; sets host_rc.
