@@ -1,5 +1,6 @@
 #include "log/logger.h"
 
+#include "log/logfile.h"
 #include "platform/namedmutex.h"
 #include "util/utility.h"
 
@@ -160,30 +161,30 @@ void Logger::formatted(int level, Gate gate, bool withTime, const char *format, 
     writeEntry(withTime, [&](QString &out, const QString &stamp) { appendLine(out, stamp, text); });
 }
 
-// Runs one write: directory, lock, rotation, open, banner, body, close, unlock.
+// Runs one write: lock, rotation, open (making the directory when it is
+// missing), banner, body, close, unlock.
 template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 {
     const QString path = config.logFilePath;
-    if (!path.isEmpty())
-        Utility::makePath(QFileInfo(path).path());
 
     if (mutexHandle)
         mutexHandle->lock(); // a failed wait does not stop the write
 
-    if (!path.isEmpty())
+    LogFile file;
+    if (!path.isEmpty()) {
         rotateIfFull();
-
-    QFile file(path);
-    const bool opened = !path.isEmpty()
-            && file.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
+        // Only a missing directory is worth a second attempt.
+        if (!file.open(path) && Utility::makePath(QFileInfo(path).path()))
+            file.open(path);
+    }
 
     const bool banner = bannerPending;
     bannerPending = false;
-    if (opened) {
+    if (file.isOpen()) {
         QString out;
         QDateTime now;
         if (withTime)
-            now = QDateTime::currentDateTime();
+            now = QDateTime::currentDateTimeUtc(); // made local by the formatting
         if (banner) {
             out += QLatin1String(startBanner);
             if (withTime) {
@@ -212,9 +213,10 @@ void Logger::rotateIfFull()
 {
     const QString &path = config.logFilePath;
     const QFileInfo info(path);
+    const qint64 size = info.size(); // one stat serves both tests
     if (!info.exists())
         return;
-    if (info.size() < qint64(config.maxFileSize))
+    if (size < qint64(config.maxFileSize))
         return;
 
     auto numbered = [&path](int n) {

@@ -1,0 +1,66 @@
+// Test helper: writes numbered lines through a Logger, or holds the log's
+// mutex until it is killed.
+//
+//   log_writer <root> <count> <id>   write count lines as writer id
+//   log_writer <root> hold           take the mutex, print "locked", wait
+//
+// Writers start once <root>/go exists. The log is tag TCONC, file conc.log.
+
+#include "log/logger.h"
+#include "platform/namedmutex.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+// The padding of line n of writer id, so that every line has its own length.
+int paddingLength(int id, int n)
+{
+    return 20 + (id * 37 + n * 11) % 300;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return 2;
+    const QString root = args.at(1);
+    qputenv("KYROOT", root.toLocal8Bit());
+
+    if (args.at(2) == QLatin1String("hold")) {
+        NamedMutex mutex("TCONC_conc.log");
+        if (!mutex.lock())
+            return 3;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        for (int i = 0; i < 600; ++i)
+            QThread::sleep(1);
+        mutex.unlock();
+        return 4;
+    }
+
+    if (args.size() < 4)
+        return 2;
+    const int count = args.at(2).toInt();
+    const int id = args.at(3).toInt();
+
+    while (!QFileInfo::exists(root + QLatin1String("/go")))
+        QThread::msleep(1);
+
+    Logger logger("TCONC", "conc.log", 1);
+    if (!logger.isEnabled())
+        return 5;
+    for (int n = 0; n < count; ++n) {
+        const QByteArray padding(paddingLength(id, n), char('a' + id % 26));
+        logger.logTime3("w%02d %06d %s", id, n, padding.constData());
+    }
+    return 0;
+}

@@ -1,0 +1,239 @@
+#include "log/logger.h"
+#include "logtestsupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+int paddingLength(int id, int n)
+{
+    return 20 + (id * 37 + n * 11) % 300; // as in log_writer.cpp
+}
+
+// What was found in the log file and its numbered copies.
+struct Scan
+{
+    QStringList faults;
+    std::map<std::pair<int, int>, int> lines; // (writer, line) -> times seen
+    int banners = 0;
+    int files = 0;
+};
+
+} // namespace
+
+// Writers in several processes and threads on one log file.
+class TestLogConcurrency : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void processesThroughRotation_data();
+    void processesThroughRotation();
+    void killedHolderDoesNotBlock();
+    void threadsInOneProcess();
+
+private:
+    void configure(const QByteArray &extra);
+    QString root() const { return tempDir->path() + "/root"; }
+    QString logFile() const { return root() + "/log/TCONC/conc.log"; }
+    // maxFileSize > 0: every numbered copy must have been full when it was
+    // rotated, and be full by no more than one entry.
+    Scan scan(int maxFileSize = 0) const;
+    void startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count, int lines);
+
+    std::unique_ptr<QTemporaryDir> tempDir;
+};
+
+void TestLogConcurrency::init()
+{
+    LogTest::clearRoots();
+    tempDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(tempDir->isValid());
+}
+
+void TestLogConcurrency::cleanup()
+{
+    tempDir.reset();
+    LogTest::clearRoots();
+}
+
+void TestLogConcurrency::configure(const QByteArray &extra)
+{
+    QVERIFY(LogTest::writeRootConfig(root(), "TCONC", "DebugLevel=3\n" + extra));
+    qputenv("KYROOT", root().toLocal8Bit());
+}
+
+// Every line must be a whole banner piece or a whole stamped line of a writer.
+Scan TestLogConcurrency::scan(int maxFileSize) const
+{
+    const int largestEntry = 1024; // banner, date line and the longest line fit
+    Scan result;
+    const QRegularExpression stamped(
+            "^\\[\\d\\d:\\d\\d::\\d\\d:\\d{3}\\] : w(\\d\\d) (\\d{6}) ([a-z]+)$");
+    const QRegularExpression date("^Date: \\d{4}-\\d\\d-\\d\\d$");
+    const QDir dir(QFileInfo(logFile()).path());
+    const QStringList names = dir.entryList(QStringList{"conc.log*"}, QDir::Files);
+    for (const QString &name : names) {
+        ++result.files;
+        const QByteArray content = LogTest::readFile(dir.filePath(name));
+        if (maxFileSize > 0 && name != "conc.log"
+            && (content.size() < maxFileSize || content.size() >= maxFileSize + largestEntry))
+            result.faults << name + ": rotated at size " + QString::number(content.size());
+        if (!content.endsWith('\n')) {
+            result.faults << name + ": last line not terminated";
+            continue;
+        }
+        const QList<QByteArray> lines = content.left(content.size() - 1).split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString line = QString::fromLatin1(lines.at(i));
+            if (line == "------- New log system start -------") {
+                ++result.banners;
+                if (i < 3 || !lines.at(i - 1).isEmpty() || !lines.at(i - 2).isEmpty()
+                    || !lines.at(i - 3).isEmpty() || i + 1 >= lines.size()
+                    || !date.match(QString::fromLatin1(lines.at(i + 1))).hasMatch())
+                    result.faults << name + ": banner not whole at line " + QString::number(i);
+                continue;
+            }
+            if (line.isEmpty() || date.match(line).hasMatch())
+                continue; // checked with the banner
+            const QRegularExpressionMatch match = stamped.match(line);
+            if (!match.hasMatch()) {
+                result.faults << name + ": torn line: " + line.left(80);
+                continue;
+            }
+            const int id = match.captured(1).toInt();
+            const int n = match.captured(2).toInt();
+            const QString padding = match.captured(3);
+            if (padding != QString(paddingLength(id, n), QChar('a' + id % 26)))
+                result.faults << name + ": wrong padding: " + line.left(80);
+            ++result.lines[{id, n}];
+        }
+        int emptyLines = 0;
+        for (const QByteArray &line : lines)
+            emptyLines += line.isEmpty() ? 1 : 0;
+        if (emptyLines % 3 != 0)
+            result.faults << name + ": stray empty lines";
+    }
+    return result;
+}
+
+void TestLogConcurrency::startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count,
+                                      int lines)
+{
+    for (int id = 0; id < count; ++id) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(LOG_WRITER_PATH, {root(), QString::number(lines), QString::number(id)});
+        QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
+        writers.push_back(std::move(process));
+    }
+}
+
+void TestLogConcurrency::processesThroughRotation_data()
+{
+    QTest::addColumn<int>("maxFiles");
+    QTest::addColumn<bool>("allKept");
+    QTest::newRow("nothing deleted") << 512 << true;
+    QTest::newRow("history deleted on the way") << 3 << false;
+}
+
+void TestLogConcurrency::processesThroughRotation()
+{
+    QFETCH(int, maxFiles);
+    QFETCH(bool, allKept);
+    const int writerCount = 8;
+    const int lineCount = 400;
+    configure("MaxFileSize=20000\nMaxFiles=" + QByteArray::number(maxFiles) + "\n");
+
+    std::vector<std::unique_ptr<QProcess>> writers;
+    startWriters(writers, writerCount, lineCount);
+    QVERIFY(LogTest::writeFile(root() + "/go", "go"));
+    for (auto &writer : writers) {
+        QVERIFY(writer->waitForFinished(240000));
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer->exitCode(), 0);
+    }
+
+    const Scan result = scan(20000);
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QVERIFY(result.files > (allKept ? 10 : 1));
+    for (const auto &entry : result.lines)
+        QVERIFY2(entry.second == 1, "a line written twice");
+    if (allKept) {
+        QCOMPARE(result.banners, writerCount);
+        QCOMPARE(int(result.lines.size()), writerCount * lineCount);
+    } else {
+        QVERIFY(result.files <= maxFiles + 1);
+    }
+}
+
+// The kernel drops the lock of a dead holder.
+void TestLogConcurrency::killedHolderDoesNotBlock()
+{
+    configure("MaxFileSize=20000\n");
+    QProcess holder;
+    holder.start(LOG_WRITER_PATH, {root(), "hold"});
+    QVERIFY(holder.waitForStarted(30000));
+    while (!holder.canReadLine())
+        QVERIFY2(holder.waitForReadyRead(30000), "holder did not take the lock");
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+
+    std::vector<std::unique_ptr<QProcess>> writers;
+    startWriters(writers, 4, 100);
+    QVERIFY(LogTest::writeFile(root() + "/go", "go"));
+
+    // While the lock is held nobody opens the file.
+    QVERIFY(!writers.front()->waitForFinished(500));
+    QVERIFY(!QFileInfo::exists(logFile()));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    for (auto &writer : writers) {
+        QVERIFY(writer->waitForFinished(240000));
+        QCOMPARE(writer->exitCode(), 0);
+    }
+    const Scan result = scan();
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QCOMPARE(int(result.lines.size()), 400);
+}
+
+// Separate Logger objects in threads of one process, as several panels would.
+void TestLogConcurrency::threadsInOneProcess()
+{
+    configure("MaxFileSize=30000\n");
+    const int threadCount = 6;
+    const int lineCount = 300;
+    std::vector<std::thread> threads;
+    for (int id = 0; id < threadCount; ++id) {
+        threads.emplace_back([id] {
+            Logger logger("TCONC", "conc.log", 1);
+            for (int n = 0; n < lineCount; ++n) {
+                const QByteArray padding(paddingLength(id, n), char('a' + id % 26));
+                logger.logTime3("w%02d %06d %s", id, n, padding.constData());
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+
+    const Scan result = scan(30000);
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QCOMPARE(result.banners, threadCount);
+    QCOMPARE(int(result.lines.size()), threadCount * lineCount);
+    QVERIFY(result.files > 1);
+}
+
+QTEST_GUILESS_MAIN(TestLogConcurrency)
+#include "tst_logconcurrency.moc"
