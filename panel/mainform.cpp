@@ -2,6 +2,7 @@
 #include "ui_mainform.h"
 
 #include "dialogs/cmymessagedlg.h"
+#include "dialogs/stationsel.h"
 #include "log/logger.h"
 #include "plugin/hostpointers.h"
 #include "util/buttonstyle.h"
@@ -189,6 +190,7 @@ MainForm::~MainForm()
     if (!editorDialog.isNull())
         emit closeAddinfoDlgSignal();
     releaseDialogs();
+    stationDialog = nullptr;
 
     delete logger;
     logger = nullptr;
@@ -547,6 +549,10 @@ void MainForm::releaseDialogs()
 {
     // A dialog whose modal loop is still on the stack must outlive this panel
     // until that loop has returned; every other one goes with the panel.
+    if (QDialog *dialog = stationDialog.data()) {
+        if (!runningDialogs.contains(dialog))
+            delete dialog;
+    }
     for (QDialog *dialog : qAsConst(runningDialogs)) {
         if (dialog->isVisible())
             dialog->reject();
@@ -564,7 +570,7 @@ CMyMessageDlg *MainForm::currentMessageDialog() const
 
 StationSel *MainForm::currentStationDialog() const
 {
-    return nullptr;
+    return stationDialog.data();
 }
 
 CAddInfoDlg *MainForm::currentEditorDialog() const
@@ -595,7 +601,17 @@ void MainForm::on_stationSel_clicked_slot(int nDlgRet)
 // ---------------------------------------------------------------------------
 // Stations and zones
 
-void MainForm::on_btnSelectStation_clicked() { }
+void MainForm::on_btnSelectStation_clicked()
+{
+    const QPoint pos = QCursor::pos();
+    auto *dialog = new StationSel(&stationCfg, &pos, this);
+    keepDialog(stationDialog, dialog);
+    connect(dialog, &StationSel::staSelected, this, &MainForm::on_staSelected_slot,
+            Qt::DirectConnection);
+    connect(dialog, &StationSel::btnClickedSignal, this, &MainForm::on_stationSel_clicked_slot,
+            Qt::DirectConnection);
+    runModal(dialog, [dialog] { dialog->exec(); });
+}
 
 void MainForm::on_staSelected_slot(QByteArray bits, QStringList names)
 {
