@@ -2,7 +2,9 @@
 // blocks written as raw bytes at their documented offsets, and the exports
 // called through dlsym. Nothing here uses the library's own structures.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLayout>
 #include <QProcess>
 #include <QtTest>
@@ -145,6 +147,67 @@ QByteArray statusOf(QWidget *panel)
     return bytes;
 }
 
+// What the host's functions received, byte for byte.
+struct Received
+{
+    QString function;
+    QByteArray mask;
+    QByteArray record;
+    int context = 0;
+};
+
+QList<Received> &received()
+{
+    static QList<Received> calls;
+    return calls;
+}
+
+constexpr int CommandSize = 548;
+constexpr int MaskSize = 10;
+
+void recordCommand(const char *function, const unsigned char *mask, const void *command,
+                   int context)
+{
+    Received r;
+    r.function = QString::fromLatin1(function);
+    r.mask = QByteArray(reinterpret_cast<const char *>(mask), MaskSize);
+    r.record = QByteArray(static_cast<const char *>(command), CommandSize);
+    r.context = context;
+    received().append(r);
+}
+
+void hostStart(const unsigned char *mask, void *command, int context)
+{
+    recordCommand("start", mask, command, context);
+}
+
+void hostStop(const unsigned char *mask, void *command, int context)
+{
+    recordCommand("stop", mask, command, context);
+}
+
+// The message record as the host declares it: 1,552 bytes passed by value.
+struct RawMessage
+{
+    unsigned char bytes[PAInfoSize];
+};
+
+void hostDeleted(RawMessage message, int context)
+{
+    Received r;
+    r.function = QStringLiteral("deleted");
+    r.record = QByteArray(reinterpret_cast<const char *>(message.bytes), PAInfoSize);
+    r.context = context;
+    received().append(r);
+}
+
+int32_t readInt(const QByteArray &bytes, int offset)
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes.constData() + offset, 4);
+    return value;
+}
+
 } // namespace
 
 class TestHostAbi : public QObject
@@ -168,6 +231,10 @@ private slots:
     void textMessageCountBounds_data();
     void textMessageCountBounds();
     void handlesResolveOnlyWhileRegistered();
+    void catalogueSlots_data();
+    void catalogueSlots();
+    void commandsReachTheHost();
+    void deletedMessageArrivesByValue();
 
 private:
     QString m_path;
@@ -179,6 +246,42 @@ private:
     RegisterFn registerPointer = nullptr;
     UnregisterFn unregisterPointer = nullptr;
     QList<int32_t> m_openKeys;
+    QList<int32_t> m_handles;
+
+    // Writes a host pointer into a 4-byte slot the portable way: a handle,
+    // which on 32-bit builds is the pointer itself.
+    void putSlot(std::vector<unsigned char> &block, int offset, const void *pointer)
+    {
+        const int32_t handle = registerPointer(pointer);
+        m_handles.append(handle);
+        putInt(block, offset, handle);
+    }
+
+    void fixToOwnStation(Blocks &blocks)
+    {
+        putInt(blocks.audio, 4, 1); // stationLock
+        putText(blocks.audio, 8, "G1"); // groupNo: every station has it, the last one wins
+    }
+
+    QWidget *waitForPanel()
+    {
+        QWidget *panel = panelOf(containers().value(0));
+        if (!panel)
+            return nullptr;
+        // The panel fills its widgets 10 ms after it is shown.
+        auto *count = panel->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
+        if (!count || !QTest::qWaitFor([count] { return count->count() == 20; }, 5000))
+            return nullptr;
+        return panel;
+    }
+
+    void click(QWidget *panel, const char *name)
+    {
+        auto *button = panel->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(button->isEnabled(), name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
 
     bool show(int32_t key, const Blocks &blocks, int32_t context, int32_t x = 0, int32_t y = 0,
               int32_t w = 900, int32_t h = 700)
@@ -214,6 +317,10 @@ void TestHostAbi::cleanup()
     while (!m_openKeys.isEmpty())
         closeDialog(m_openKeys.takeLast());
     QCOMPARE(containers().size(), 0);
+    for (int32_t handle : qAsConst(m_handles))
+        unregisterPointer(handle);
+    m_handles.clear();
+    received().clear();
 }
 
 void TestHostAbi::cleanupTestCase()
@@ -425,6 +532,130 @@ void TestHostAbi::handlesResolveOnlyWhileRegistered()
     unregisterPointer(handle);
     unregisterPointer(0);
     unregisterPointer(handle);
+}
+
+void TestHostAbi::catalogueSlots_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("pointer"); // 0 null, 1 the array, 2 a handle nobody issued
+    QTest::addColumn<QStringList>("expected");
+    const QStringList both = {QStringLiteral("Arrival"), QString::fromUtf8("北京站")};
+    QTest::newRow("array") << 2 << 1 << both;
+    QTest::newRow("count without pointer") << 5 << 0 << QStringList();
+    QTest::newRow("zero count") << 0 << 1 << QStringList();
+    QTest::newRow("negative count") << -3 << 1 << QStringList();
+    if (sizeof(void *) == 8)
+        QTest::newRow("unknown handle") << 2 << 2 << QStringList();
+}
+
+void TestHostAbi::catalogueSlots()
+{
+    QFETCH(int, count);
+    QFETCH(int, pointer);
+    QFETCH(QStringList, expected);
+    constexpr int ItemSize = 60;
+    std::vector<unsigned char> items(2 * ItemSize);
+    putInt(items, 0, 17);
+    putText(items, 4, "Arrival");
+    putInt(items, ItemSize, 18);
+    putText(items, ItemSize + 4, "\xb1\xb1\xbe\xa9\xd5\xbe");
+
+    Blocks blocks;
+    for (int at : {PreRecordCountAt, BgMusicCountAt})
+        putInt(blocks.audio, at, count);
+    for (int at : {PreRecordItemsAt, BgMusicItemsAt}) {
+        if (pointer == 1)
+            putSlot(blocks.audio, at, items.data());
+        else
+            putInt(blocks.audio, at, pointer == 2 ? 0x7ffffff0 : 0);
+    }
+    QVERIFY(show(19, blocks, 0));
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    for (const char *name : {"cbxPreRecord", "cbxBGMusic"}) {
+        auto *box = panel->findChild<QComboBox *>(QLatin1String(name));
+        QVERIFY(box);
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown.append(box->itemText(i));
+        QCOMPARE(shown, expected);
+    }
+}
+
+void TestHostAbi::commandsReachTheHost()
+{
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    const int contentAt = TextMessagesAt + 278;
+    putText(blocks.audio, contentAt, "Mind the gap");
+    QVERIFY(show(20, blocks, 4242));
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+
+    click(panel, "btnSelectRegionAll");
+    click(panel, "btnOpenFAS");
+    click(panel, "btnCloseFAS");
+    QCOMPARE(received().size(), 2);
+
+    const Received start = received().at(0);
+    QCOMPARE(start.function, QStringLiteral("start"));
+    QCOMPARE(start.context, 4242);
+    QCOMPARE(readInt(start.record, 0), 0); // reserved
+    QCOMPARE(readInt(start.record, 4), 1); // marker
+    QCOMPARE(readInt(start.record, 8), 6); // fire-alarm broadcast
+    QCOMPARE(readInt(start.record, 16), 1); // play count
+    QCOMPARE(readInt(start.record, 24), 65119);
+    QCOMPARE(readInt(start.record, 28), 0x3); // the two configured zones
+    // Own station: the last station with the group number, station 3.
+    QCOMPARE(QByteArray(start.record.constData() + 164), QByteArray("4"));
+    QCOMPARE(QByteArray(start.record.constData() + 292), QByteArray("Mind the gap"));
+    QCOMPARE(start.record.at(164 + 127), '\0');
+    QCOMPARE(start.record.at(292 + 255), '\0');
+    // Byte 8 of the mask: zones numbered 1 and 2 are bits 0 and 1.
+    QCOMPARE(start.mask.left(8), QByteArray(8, '\0'));
+    QCOMPARE(static_cast<unsigned char>(start.mask.at(8)) & 0x3, 0x3);
+    QCOMPARE(start.mask.at(9), '\0');
+
+    const Received stop = received().at(1);
+    QCOMPARE(stop.function, QStringLiteral("stop"));
+    QCOMPARE(stop.context, 4242);
+    QCOMPARE(readInt(stop.record, 8), 6);
+    QCOMPARE(readInt(stop.record, 24), 0);
+}
+
+void TestHostAbi::deletedMessageArrivesByValue()
+{
+    Blocks blocks;
+    putSlot(blocks.stations, TextDeletedAt, reinterpret_cast<const void *>(&hostDeleted));
+    // The host's reserved bytes travel with the record.
+    for (int i = 0; i < 24; ++i)
+        blocks.audio[size_t(TextMessagesAt + 4 + i)] = static_cast<unsigned char>(0xa0 + i);
+    const QByteArray original(reinterpret_cast<const char *>(blocks.audio.data()) + TextMessagesAt,
+                              PAInfoSize);
+    QVERIFY(show(21, blocks, 77));
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+
+    // Answer the confirmation with yes while it runs modally.
+    bool answered = false;
+    QTimer::singleShot(100, [&answered] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        auto *yes = dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("btnYes"))
+                           : nullptr;
+        if (yes) {
+            QTest::mouseClick(yes, Qt::LeftButton);
+            answered = true;
+        }
+    });
+    click(panel, "btnDelectInfo");
+    QVERIFY(answered);
+    QCOMPARE(received().size(), 1);
+    QCOMPARE(received().at(0).function, QStringLiteral("deleted"));
+    QCOMPARE(received().at(0).context, 77);
+    QCOMPARE(received().at(0).record, original);
+    QCOMPARE(invokeInt(panel, "textMessageCount"), 1);
 }
 
 QTEST_MAIN(TestHostAbi)
