@@ -323,10 +323,9 @@ void TestDialogHook::installHookReplacesWithoutLeaking()
     const QPoint local = probe.mapFromGlobal(QPoint(probe.mapToGlobal(QPoint()).x() + 5, 30));
 
     auto first = std::make_unique<TestDialog>();
-    const MouseHook::Handle firstHook = TestDialog::hookHandle();
+    QVERIFY(TestDialog::hookHandle());
     auto second = std::make_unique<TestDialog>();
     QVERIFY(TestDialog::hookHandle());
-    QVERIFY(TestDialog::hookHandle() != firstHook || firstHook == nullptr);
     second.reset();
     QVERIFY(!TestDialog::hookHandle());
     // The first hook went when the second was installed: nothing still

@@ -1,0 +1,217 @@
+#include "dialogs/stationsel.h"
+
+#include "ui_stationsel.h"
+
+#include "dialogs/mycheckbox.h"
+#include "util/buttonstyle.h"
+#include "util/hosttext.h"
+
+#include <QPointer>
+#include <QTextCodec>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+const char stationCheckBoxStyle[] =
+        "QCheckBox::indicator:unchecked{image:url(:/ctrl/checkbox_no.png);}"
+        "QCheckBox::indicator:checked{image:url(:/ctrl/checkbox_yes.png);}"
+        "QCheckBox{color:rgb(0,0,0);}";
+
+} // namespace
+
+StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cursorPos,
+                       QWidget *parent)
+    : HookedDialog<StationSel>(parent)
+    , ui(new Ui::StationSel)
+{
+    selectedNames.clear();
+    ui->setupUi(this);
+
+    codec = HostText::codec();
+    setWindowTitle(QStringLiteral("车站选择"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    overButton() = false;
+
+    std::memset(&stationCfg, 0, sizeof stationCfg);
+    if (stationBlock)
+        std::memcpy(&stationCfg, stationBlock, sizeof stationCfg);
+    if (stationCfg.stationCount > PA_MAX_STATIONS)
+        stationCfg.stationCount = PA_MAX_STATIONS;
+
+    ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
+
+    for (int i = 0; i < PA_MAX_STATIONS; ++i) {
+        containers[i] = nullptr;
+        checkBoxes[i] = nullptr;
+    }
+
+    installEventFilter(this);
+    if (parent && parent->metaObject()->indexOfSignal("closeStationSelDlgSignal()") >= 0)
+        connect(parent, SIGNAL(closeStationSelDlgSignal()), this, SLOT(on_closeDlg()));
+
+    setMouseTracking(true);
+    trackButton(ui->btnConfirm);
+    trackButton(ui->btnCancel);
+    trackButton(ui->btnSelectStationAll);
+    trackButton(ui->btnClearStationSelAll);
+
+    placeAt(cursorPos);
+    installHook();
+    buildStationGrid();
+}
+
+StationSel::~StationSel()
+{
+    releaseHook();
+    delete ui;
+    ui = nullptr;
+}
+
+int StationSel::stationCount() const
+{
+    return stationCfg.stationCount > 0 ? stationCfg.stationCount : 0;
+}
+
+void StationSel::buildStationGrid()
+{
+    const int count = stationCount();
+    for (int i = 0; i < count; ++i) {
+        QWidget *holder = new QWidget(ui->wgtStations);
+        containers[i] = holder;
+        holder->resize(130, 16);
+        holder->move(10 + 140 * (i % 5), 20 + 25 * (i / 5));
+        holder->setStyleSheet(QStringLiteral("background-color:rgb(0,0,0,0)"));
+        QVBoxLayout *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+
+        MyCheckBox *box = new MyCheckBox(holder);
+        checkBoxes[i] = box;
+        box->setFixedHeight(16);
+        box->setFixedWidth(130);
+        box->setStyleSheet(QString::fromLatin1(stationCheckBoxStyle));
+        box->setChecked(false);
+        const StationRecord &station = stationCfg.stations[i];
+        box->setText(codec->toUnicode(HostText::bytes(station.name, int(sizeof station.name))));
+        box->setId(i);
+        connect(box, &MyCheckBox::chkBoxStaChanged, this, &StationSel::on_clicked_chkStation);
+        layout->addWidget(box, 0, Qt::AlignHCenter);
+    }
+    for (int i = 0; i < count; ++i)
+        containers[i]->show();
+
+    const QString style = QString::fromLatin1(buttonStyle);
+    ui->btnSelectStationAll->setStyleSheet(style);
+    ui->btnClearStationSelAll->setStyleSheet(style);
+    ui->btnConfirm->setStyleSheet(style);
+    ui->btnCancel->setStyleSheet(style);
+}
+
+void StationSel::on_clicked_chkStation(int station_id)
+{
+    if (station_id < 0 || station_id >= PA_MAX_STATIONS)
+        return;
+    if (MyCheckBox *box = checkBoxes[station_id])
+        box->setChecked(!box->isChecked());
+}
+
+void StationSel::on_btnSelectStationAll_clicked()
+{
+    const int count = stationCount();
+    for (int i = 0; i < count; ++i) {
+        if (!checkBoxes[i])
+            return;
+        checkBoxes[i]->setChecked(true);
+    }
+    ui->btnSelectStationAll->setStyleSheet(ButtonStyle::gradient(ButtonStyle::activeColour));
+    releaseHook();
+}
+
+void StationSel::on_btnClearStationSelAll_clicked()
+{
+    const int count = stationCount();
+    for (int i = 0; i < count; ++i) {
+        if (!checkBoxes[i])
+            return;
+        checkBoxes[i]->setChecked(false);
+    }
+    ui->btnSelectStationAll->setStyleSheet(QString::fromLatin1(buttonStyle));
+    releaseHook();
+}
+
+QByteArray StationSel::buildSelection()
+{
+    selectedNames.clear();
+    QByteArray bits;
+
+    // The lowest station index for each number that a selection can carry.
+    int firstIndex[maxStationNo + 1];
+    for (int &index : firstIndex)
+        index = -1;
+    int largest = 0;
+    const int count = stationCount();
+    for (int i = 0; i < count; ++i) {
+        const int no = stationCfg.stations[i].stationNo;
+        if (no < 1 || no > maxStationNo)
+            continue;
+        if (firstIndex[no] < 0)
+            firstIndex[no] = i;
+        if (no > largest)
+            largest = no;
+    }
+
+    bits.reserve(largest);
+    for (int no = largest; no >= 1; --no) {
+        const int j = firstIndex[no];
+        if (j >= 0 && checkBoxes[j] && checkBoxes[j]->isChecked()) {
+            bits.append('1');
+            const StationRecord &station = stationCfg.stations[j];
+            selectedNames.append(
+                    codec->toUnicode(HostText::bytes(station.name, int(sizeof station.name))));
+        } else {
+            bits.append('0');
+        }
+    }
+    return bits;
+}
+
+void StationSel::on_btnConfirm_clicked()
+{
+    selectedNames.clear();
+    const QByteArray stationBits = buildSelection();
+    const QStringList names = selectedNames;
+
+    QPointer<StationSel> self(this);
+    emit staSelected(stationBits, names);
+    if (!self)
+        return;
+    emit btnClickedSignal(1);
+    if (!self)
+        return;
+    releaseHook();
+    accept();
+}
+
+void StationSel::on_btnCancel_clicked()
+{
+    QPointer<StationSel> self(this);
+    emit btnClickedSignal(0);
+    if (!self)
+        return;
+    overButton() = false;
+    releaseHook();
+    reject();
+}
+
+void StationSel::on_closeDlg()
+{
+    releaseHook();
+    reject();
+}
+
+QList<QWidget *> StationSel::watchedButtons() const
+{
+    return {ui->btnConfirm, ui->btnSelectStationAll, ui->btnClearStationSelAll, ui->btnCancel};
+}

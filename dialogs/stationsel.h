@@ -1,0 +1,77 @@
+#ifndef PAPANEL_STATIONSEL_H
+#define PAPANEL_STATIONSEL_H
+
+#include "dialogs/hookeddialog.h"
+#include "plugin/hostinterface.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+class MyCheckBox;
+class QPoint;
+class QTextCodec;
+
+namespace Ui {
+class StationSel;
+}
+
+// The modal dialog in which the operator picks the stations of a broadcast:
+// one check box per station (at most 64) in five columns, select-all,
+// clear-all, confirm and cancel. Every dialog starts with nothing checked.
+//
+// On confirm it reports the selection as a text of '0'/'1' characters, the
+// first for the largest station number and the last for station 1, and the
+// names of the checked stations in descending order of station number. A
+// station numbered below 1 or above maxStationNo is shown but never part of a
+// selection.
+class StationSel : public HookedDialog<StationSel>
+{
+    Q_OBJECT
+
+public:
+    static constexpr bool logsHookInstall = true;
+    // The largest station number a selection can carry: the command record's
+    // 127 hexadecimal digits hold 508 stations.
+    static constexpr int maxStationNo = 508;
+
+    // stationBlock is copied at once (null counts as a block without
+    // stations); cursorPos may be null.
+    StationSel(const StationConfigBlock *stationBlock, const QPoint *cursorPos, QWidget *parent);
+    ~StationSel() override;
+
+signals:
+    void staSelected(QByteArray stationBits, QStringList names);
+    // 1 when the operator confirms (after staSelected), 0 when they cancel.
+    void btnClickedSignal(int);
+
+private slots:
+    void on_btnSelectStationAll_clicked();
+    void on_btnClearStationSelAll_clicked();
+    void on_btnConfirm_clicked();
+    void on_btnCancel_clicked();
+
+public slots:
+    // Toggles the check box of station index station_id.
+    void on_clicked_chkStation(int station_id);
+    // Closes the dialog as rejected, without a signal.
+    void on_closeDlg();
+
+protected:
+    QList<QWidget *> watchedButtons() const override;
+
+private:
+    void buildStationGrid();
+    // The '0'/'1' text of the checked stations; fills selectedNames.
+    QByteArray buildSelection();
+    int stationCount() const;
+
+    Ui::StationSel *ui;
+    StationConfigBlock stationCfg;
+    QTextCodec *codec;
+    QWidget *containers[PA_MAX_STATIONS];
+    MyCheckBox *checkBoxes[PA_MAX_STATIONS];
+    char buttonStyle[1024];
+    QStringList selectedNames;
+};
+
+#endif // PAPANEL_STATIONSEL_H

@@ -1,0 +1,513 @@
+#include "dialogs/mycheckbox.h"
+#include "dialogs/stationsel.h"
+#include "util/buttonstyle.h"
+#include "util/hosttext.h"
+
+#include "fakepanel.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+typedef QList<int> IntList;
+
+class TestStationSel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void constructorSettings();
+    void gridLayout();
+    void countClamped_data();
+    void countClamped();
+    void namesDecoded();
+    void blockIsCopied();
+
+    void confirm_data();
+    void confirm();
+    void hugeStationNumberShownButNotSelectable();
+    void largestCarriedNumber();
+    void startsUncheckedEveryTime();
+    void pressesToggle();
+    void selectAllReachesHiddenBoxes();
+    void selectAllAndClearAllStyleAndHook();
+    void cancelEmitsZero();
+    void closeWithoutResult_data();
+    void closeWithoutResult();
+    void escapeIgnored();
+    void overButtonFollowsButtonsInHolder();
+    void confirmWhileModal();
+    void parentDestroyedDuringModalLoop();
+
+private:
+    // Stations named "站<n>" with the given numbers, in index order.
+    static std::unique_ptr<StationConfigBlock> block(const IntList &numbers)
+    {
+        auto b = std::make_unique<StationConfigBlock>();
+        std::memset(b.get(), 0, sizeof *b);
+        b->stationCount = numbers.size();
+        for (int i = 0; i < numbers.size() && i < PA_MAX_STATIONS; ++i) {
+            b->stations[i].stationNo = numbers.at(i);
+            HostText::write(name(i), b->stations[i].name, int(sizeof b->stations[i].name));
+        }
+        return b;
+    }
+    static QString name(int index) { return QStringLiteral("站%1").arg(index); }
+    static QList<MyCheckBox *> boxes(StationSel &dialog)
+    {
+        QList<MyCheckBox *> list = dialog.findChildren<MyCheckBox *>();
+        std::sort(list.begin(), list.end(), [](MyCheckBox *a, MyCheckBox *b) {
+            const QPoint pa = a->parentWidget()->pos(), pb = b->parentWidget()->pos();
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        return list;
+    }
+    static QPushButton *button(QDialog &dialog, const char *name)
+    {
+        return dialog.findChild<QPushButton *>(QLatin1String(name));
+    }
+    static std::unique_ptr<StationSel> make(const StationConfigBlock *b, QWidget *parent = nullptr,
+                                            const QPoint *cursor = nullptr)
+    {
+        QTest::ignoreMessage(QtDebugMsg, "installHook");
+        return std::make_unique<StationSel>(b, cursor, parent);
+    }
+};
+
+void TestStationSel::initTestCase()
+{
+    Q_INIT_RESOURCE(papanel);
+}
+
+void TestStationSel::cleanup()
+{
+    StationSel::removeHook();
+    StationSel::overButton() = false;
+}
+
+void TestStationSel::constructorSettings()
+{
+    auto b = block({1, 2, 3});
+    FakePanel panel;
+    StationSel::overButton() = true;
+    auto dialog = make(b.get(), &panel);
+    QCOMPARE(dialog->metaObject()->className(), "StationSel");
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("车站选择"));
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(dialog->size(), QSize(730, 390));
+    QCOMPARE(dialog->minimumSize(), QSize(730, 390));
+    QCOMPARE(dialog->maximumSize(), QSize(730, 390));
+    QVERIFY(!StationSel::overButton());
+    QVERIFY(StationSel::hookHandle());
+    QCOMPARE(dialog->parent(), &panel);
+    QVERIFY(dialog->isWindow());
+
+    const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
+    for (const char *name :
+         {"btnSelectStationAll", "btnClearStationSelAll", "btnConfirm", "btnCancel"}) {
+        QPushButton *b = button(*dialog, name);
+        QVERIFY2(b, name);
+        QCOMPARE(b->styleSheet(), normal);
+        QVERIFY(b->hasMouseTracking());
+        QCOMPARE(b->size(), QSize(75, 23));
+    }
+    QCOMPARE(button(*dialog, "btnSelectStationAll")->text(), QStringLiteral("全选"));
+    QCOMPARE(button(*dialog, "btnClearStationSelAll")->text(), QStringLiteral("取消全选"));
+    QCOMPARE(button(*dialog, "btnConfirm")->text(), QStringLiteral("确定"));
+    QCOMPARE(button(*dialog, "btnCancel")->text(), QStringLiteral("取消"));
+    QVERIFY(dialog->hasMouseTracking());
+
+    const QMetaObject *meta = dialog->metaObject();
+    QStringList methods;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        methods << QString::fromLatin1(meta->method(i).methodSignature());
+    QCOMPARE(methods,
+             QStringList({"staSelected(QByteArray,QStringList)", "btnClickedSignal(int)",
+                          "on_btnSelectStationAll_clicked()", "on_btnClearStationSelAll_clicked()",
+                          "on_btnConfirm_clicked()", "on_btnCancel_clicked()",
+                          "on_clicked_chkStation(int)", "on_closeDlg()"}));
+}
+
+void TestStationSel::gridLayout()
+{
+    IntList numbers;
+    for (int i = 1; i <= 12; ++i)
+        numbers << i;
+    auto b = block(numbers);
+    auto dialog = make(b.get());
+    QWidget *grid = dialog->findChild<QWidget *>(QStringLiteral("wgtStations"));
+    QVERIFY(grid);
+    const QList<MyCheckBox *> list = boxes(*dialog);
+    QCOMPARE(list.size(), 12);
+    for (int i = 0; i < list.size(); ++i) {
+        QWidget *holder = list.at(i)->parentWidget();
+        QCOMPARE(holder->parentWidget(), grid);
+        QCOMPARE(holder->geometry(), QRect(10 + 140 * (i % 5), 20 + 25 * (i / 5), 130, 16));
+        QCOMPARE(list.at(i)->size(), QSize(130, 16));
+        QCOMPARE(list.at(i)->text(), name(i));
+        QVERIFY(!list.at(i)->isChecked());
+    }
+}
+
+void TestStationSel::countClamped_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("70") << 70 << 64;
+    QTest::newRow("64") << 64 << 64;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("-3") << -3 << 0;
+    QTest::newRow("int min") << int(0x80000000) << 0;
+}
+
+void TestStationSel::countClamped()
+{
+    QFETCH(int, count);
+    QFETCH(int, boxes);
+    IntList numbers;
+    for (int i = 1; i <= 64; ++i)
+        numbers << i;
+    auto b = block(numbers);
+    b->stationCount = count;
+    auto dialog = make(b.get());
+    QCOMPARE(this->boxes(*dialog).size(), boxes);
+
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toByteArray().size(), boxes);
+    QVERIFY(selected.at(0).at(1).toStringList().isEmpty());
+}
+
+void TestStationSel::namesDecoded()
+{
+    auto b = block({1, 2});
+    // GB18030 text, and a name that fills its whole field without a NUL.
+    HostText::write(QStringLiteral("北京南"), b->stations[0].name, int(sizeof b->stations[0].name));
+    std::memset(b->stations[1].name, 'A', sizeof b->stations[1].name);
+    auto dialog = make(b.get());
+    const QList<MyCheckBox *> list = boxes(*dialog);
+    QCOMPARE(list.at(0)->text(), QStringLiteral("北京南"));
+    QCOMPARE(list.at(1)->text(), QString(80, QLatin1Char('A')));
+}
+
+void TestStationSel::blockIsCopied()
+{
+    auto b = block({1, 2});
+    auto dialog = make(b.get());
+    b->stations[1].stationNo = 9;
+    b->stationCount = 0;
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    dialog->on_clicked_chkStation(1);
+    QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
+    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray("10"));
+
+    auto none = make(nullptr);
+    QCOMPARE(boxes(*none).size(), 0);
+}
+
+void TestStationSel::confirm_data()
+{
+    QTest::addColumn<IntList>("numbers");
+    QTest::addColumn<IntList>("checked");
+    QTest::addColumn<QByteArray>("bits");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("2 and 5 of 1..5") << IntList{1, 2, 3, 4, 5} << IntList{1, 4}
+                                     << QByteArray("10010") << QStringList{name(4), name(1)};
+    QTest::newRow("1, 2, 7 all checked")
+            << IntList{1, 2, 7} << IntList{0, 1, 2} << QByteArray("1000011")
+            << QStringList{name(2), name(1), name(0)};
+    QTest::newRow("nothing checked")
+            << IntList{1, 2, 3} << IntList{} << QByteArray("000") << QStringList{};
+    QTest::newRow("index order does not matter")
+            << IntList{4, 1, 3} << IntList{0, 1} << QByteArray("1001")
+            << QStringList{name(0), name(1)};
+    QTest::newRow("same number: lower index counts, unchecked")
+            << IntList{3, 3} << IntList{1} << QByteArray("000") << QStringList{};
+    QTest::newRow("same number: lower index counts, checked")
+            << IntList{3, 3} << IntList{0} << QByteArray("100") << QStringList{name(0)};
+    QTest::newRow("numbers below 1 never count")
+            << IntList{0, -4, 2} << IntList{0, 1, 2} << QByteArray("10") << QStringList{name(2)};
+    QTest::newRow("only numbers below 1")
+            << IntList{0, -1} << IntList{0, 1} << QByteArray() << QStringList{};
+    QTest::newRow("509 is beyond a selection")
+            << IntList{509, 2} << IntList{0, 1} << QByteArray("10") << QStringList{name(1)};
+}
+
+void TestStationSel::confirm()
+{
+    QFETCH(IntList, numbers);
+    QFETCH(IntList, checked);
+    QFETCH(QByteArray, bits);
+    QFETCH(QStringList, names);
+
+    auto b = block(numbers);
+    auto dialog = make(b.get());
+    for (int index : checked)
+        dialog->on_clicked_chkStation(index);
+
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    QList<int> order;
+    connect(dialog.get(), &StationSel::staSelected, this, [&] { order << 0; });
+    connect(dialog.get(), &StationSel::btnClickedSignal, this, [&](int v) { order << 10 + v; });
+    dialog->show();
+    QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
+
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toByteArray(), bits);
+    QCOMPARE(selected.at(0).at(1).toStringList(), names);
+    QCOMPARE(order, QList<int>({0, 11}));
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!StationSel::hookHandle());
+}
+
+void TestStationSel::hugeStationNumberShownButNotSelectable()
+{
+    auto b = block({2000000000, 3, 2147483647});
+    auto dialog = make(b.get());
+    const QList<MyCheckBox *> list = boxes(*dialog);
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(0)->text(), name(0));
+    QVERIFY(list.at(0)->isVisibleTo(dialog.get()));
+
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    QTest::mouseClick(button(*dialog, "btnSelectStationAll"), Qt::LeftButton);
+    QVERIFY(list.at(0)->isChecked());
+    QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
+    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray("100"));
+    QCOMPARE(selected.at(0).at(1).toStringList(), QStringList{name(1)});
+}
+
+void TestStationSel::largestCarriedNumber()
+{
+    auto b = block({508, 1});
+    auto dialog = make(b.get());
+    dialog->on_clicked_chkStation(0);
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
+    const QByteArray bits = selected.at(0).at(0).toByteArray();
+    QCOMPARE(bits.size(), 508);
+    QCOMPARE(bits.at(0), '1');
+    QCOMPARE(bits.count('1'), 1);
+}
+
+void TestStationSel::startsUncheckedEveryTime()
+{
+    auto b = block({1, 2});
+    {
+        auto first = make(b.get());
+        QTest::mouseClick(button(*first, "btnSelectStationAll"), Qt::LeftButton);
+        QTest::mouseClick(button(*first, "btnConfirm"), Qt::LeftButton);
+    }
+    auto second = make(b.get());
+    for (MyCheckBox *box : boxes(*second))
+        QVERIFY(!box->isChecked());
+}
+
+void TestStationSel::pressesToggle()
+{
+    auto b = block({1, 2});
+    auto dialog = make(b.get());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    MyCheckBox *box = boxes(*dialog).at(1);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QTest::mouseClick(box, Qt::RightButton);
+    QVERIFY(!box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QVERIFY(!boxes(*dialog).at(0)->isChecked());
+
+    // Station indices that have no box are ignored.
+    dialog->on_clicked_chkStation(2);
+    dialog->on_clicked_chkStation(-1);
+    dialog->on_clicked_chkStation(64);
+    dialog->on_closeDlg();
+}
+
+void TestStationSel::selectAllReachesHiddenBoxes()
+{
+    IntList numbers;
+    for (int i = 1; i <= 70; ++i)
+        numbers << i;
+    auto b = block(numbers);
+    auto dialog = make(b.get());
+    QWidget *grid = dialog->findChild<QWidget *>(QStringLiteral("wgtStations"));
+    const QList<MyCheckBox *> list = boxes(*dialog);
+    QCOMPARE(list.size(), 64);
+    for (int i = 55; i < 64; ++i)
+        QVERIFY(list.at(i)->parentWidget()->y() >= grid->height());
+    QVERIFY(list.at(54)->parentWidget()->geometry().bottom() < grid->height());
+
+    QTest::mouseClick(button(*dialog, "btnSelectStationAll"), Qt::LeftButton);
+    for (MyCheckBox *box : list)
+        QVERIFY(box->isChecked());
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
+    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray(64, '1'));
+    QCOMPARE(selected.at(0).at(1).toStringList().size(), 64);
+    QCOMPARE(selected.at(0).at(1).toStringList().first(), name(63));
+}
+
+void TestStationSel::selectAllAndClearAllStyleAndHook()
+{
+    auto b = block({1, 2, 3});
+    auto dialog = make(b.get());
+    dialog->show();
+    QPushButton *all = button(*dialog, "btnSelectStationAll");
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCOMPARE(all->styleSheet(), ButtonStyle::gradient(ButtonStyle::activeColour));
+    QVERIFY(!StationSel::hookHandle());
+    QVERIFY(dialog->isVisible());
+
+    QTest::mouseClick(button(*dialog, "btnClearStationSelAll"), Qt::LeftButton);
+    QCOMPARE(all->styleSheet(), ButtonStyle::button(ButtonStyle::normalColour));
+    for (MyCheckBox *box : boxes(*dialog))
+        QVERIFY(!box->isChecked());
+    QVERIFY(dialog->isVisible());
+    dialog->on_closeDlg();
+}
+
+void TestStationSel::cancelEmitsZero()
+{
+    auto b = block({1, 2});
+    auto dialog = make(b.get());
+    dialog->on_clicked_chkStation(0);
+    dialog->show();
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    QSignalSpy clicked(dialog.get(), &StationSel::btnClickedSignal);
+    StationSel::overButton() = true;
+    QTest::mouseClick(button(*dialog, "btnCancel"), Qt::LeftButton);
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toInt(), 0);
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!StationSel::hookHandle());
+    QVERIFY(!StationSel::overButton());
+}
+
+void TestStationSel::closeWithoutResult_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("title bar") << "close";
+    QTest::newRow("panel close signal") << "panel";
+    QTest::newRow("on_closeDlg") << "slot";
+}
+
+void TestStationSel::closeWithoutResult()
+{
+    QFETCH(QString, way);
+    auto b = block({1, 2});
+    FakePanel panel;
+    auto dialog = make(b.get(), &panel);
+    dialog->on_clicked_chkStation(0);
+    dialog->show();
+    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    QSignalSpy clicked(dialog.get(), &StationSel::btnClickedSignal);
+    StationSel::overButton() = true;
+    if (way == "close")
+        dialog->close();
+    else if (way == "panel")
+        panel.closeStationDialogs();
+    else
+        dialog->on_closeDlg();
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!StationSel::hookHandle());
+    QVERIFY(!StationSel::overButton());
+}
+
+void TestStationSel::escapeIgnored()
+{
+    auto b = block({1});
+    auto dialog = make(b.get());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QTest::keyClick(boxes(*dialog).at(0), Qt::Key_Escape);
+    QTest::keyClick(button(*dialog, "btnConfirm"), Qt::Key_Escape);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(StationSel::hookHandle());
+}
+
+void TestStationSel::overButtonFollowsButtonsInHolder()
+{
+    auto b = block({1, 2});
+    auto dialog = make(b.get());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QWindow *window = dialog->windowHandle();
+    for (const char *name :
+         {"btnConfirm", "btnSelectStationAll", "btnClearStationSelAll", "btnCancel"}) {
+        QPushButton *b = button(*dialog, name);
+        // The buttons sit in the holder widget layoutWidget, not on the dialog.
+        QVERIFY(b->parentWidget() != dialog.get());
+        QTest::mouseMove(window, b->mapTo(dialog.get(), QPoint(3, 3)));
+        QVERIFY2(StationSel::overButton(), name);
+        QTest::mouseMove(window, QPoint(300, 20));
+        QVERIFY2(!StationSel::overButton(), name);
+    }
+    // Between two buttons, inside the holder.
+    QPushButton *confirm = button(*dialog, "btnConfirm");
+    QTest::mouseMove(window, confirm->mapTo(dialog.get(), QPoint(-40, 5)));
+    QVERIFY(!StationSel::overButton());
+    dialog->on_closeDlg();
+}
+
+void TestStationSel::confirmWhileModal()
+{
+    auto b = block({1, 2, 3, 4, 5});
+    FakePanel panel;
+    const QPoint cursor(10, 10);
+    StationSel *dialog = make(b.get(), &panel, &cursor).release();
+    QSignalSpy selected(dialog, &StationSel::staSelected);
+    bool hooked = false;
+    QTimer::singleShot(0, dialog, [&] {
+        hooked = StationSel::hookHandle() != nullptr;
+        QTest::mouseClick(boxes(*dialog).at(1), Qt::LeftButton);
+        QTest::mouseClick(boxes(*dialog).at(4), Qt::LeftButton);
+        QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
+    });
+    QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+    QVERIFY(hooked);
+    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray("10010"));
+    QCOMPARE(selected.at(0).at(1).toStringList(), QStringList({name(4), name(1)}));
+    QVERIFY(!StationSel::hookHandle());
+}
+
+void TestStationSel::parentDestroyedDuringModalLoop()
+{
+    auto b = block({1, 2});
+    auto *panel = new FakePanel;
+    StationSel *dialog = make(b.get(), panel).release();
+    QPointer<StationSel> watch(dialog);
+    QSignalSpy clicked(dialog, &StationSel::btnClickedSignal);
+    QTimer::singleShot(0, [panel] {
+        emit panel->closeStationSelDlgSignal();
+        delete panel;
+    });
+    dialog->exec();
+    QVERIFY(watch.isNull());
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(!StationSel::hookHandle());
+}
+
+QTEST_MAIN(TestStationSel)
+#include "tst_stationsel.moc"
