@@ -1,0 +1,46 @@
+#!/bin/bash
+# The 32-bit (i386) build: installs what it needs (Debian multiarch packages,
+# idempotently), configures with cmake/i386-linux-gnu.cmake, builds and runs the
+# test suite. In this build the seven pointer slots of the host blocks hold real
+# 4-byte pointers, as they do for the host application.
+#
+# Usage: .ci/build-i386.sh [build directory]   (default: build-i386)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-i386}
+jobs=$(nproc)
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture to dpkg"
+    "${sudo[@]}" dpkg --add-architecture i386
+    # The package lists of the new architecture are fetched by the install below.
+    "${sudo[@]}" apt-get update
+fi
+
+# gcc/g++ -m32 with the 32-bit C and C++ runtimes; Qt, GLib and X11 for i386
+# (Multi-Arch: same, so they install beside the 64-bit ones); the code
+# generators moc, uic and rcc of the 64-bit qtbase5-dev-tools serve both.
+scripts/install-deps.sh \
+    gcc-multilib g++-multilib \
+    qtbase5-dev:i386 libqt5test5:i386 libgl-dev:i386 \
+    libglib2.0-dev:i386 libx11-dev:i386
+
+cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPAPANEL_BUILD_BENCH=OFF
+cmake --build "$build" -j "$jobs"
+
+# Every binary of this build must really be 32-bit.
+file_class() { od -An -j4 -N1 -tu1 "$1" | tr -d ' '; }
+if [ "$(file_class "$build/libpapanel.so")" != 1 ]; then
+    echo "error: $build/libpapanel.so is not a 32-bit ELF object" >&2
+    exit 1
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
