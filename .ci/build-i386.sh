@@ -30,6 +30,12 @@ scripts/install-deps.sh \
     qtbase5-dev:i386 libqt5test5:i386 libgl-dev:i386 \
     libglib2.0-dev:i386 libx11-dev:i386
 
+# The host interface header on its own, as a 32-bit host compiles it: its
+# static_asserts check every size and offset with 4-byte pointers.
+gcc -m32 -std=c99 -Wall -Wextra -Werror -I. -x c -fsyntax-only plugin/hostinterface.h
+gcc -m32 -std=c11 -pedantic -Wall -Wextra -Werror -I. -x c -fsyntax-only plugin/hostinterface.h
+g++ -m32 -std=c++17 -pedantic -Wall -Wextra -Werror -I. -x c++ -fsyntax-only plugin/hostinterface.h
+
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-linux-gnu.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
