@@ -1,0 +1,214 @@
+#include "dialogs/caddinfodlg.h"
+
+#include "ui_caddinfodlg.h"
+
+#include "util/buttonstyle.h"
+#include "util/hosttext.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCodec>
+#include <QTextCursor>
+
+#include <cstring>
+
+namespace {
+
+int unitWeight(QChar c, bool weighted)
+{
+    return weighted && c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5 ? 2 : 1;
+}
+
+int measure(const QString &text, bool weighted)
+{
+    return weighted ? CAddInfoDlg::weightedLength(text) : text.size();
+}
+
+// The longest start of text that measures at most limit, not ending inside a
+// surrogate pair.
+QString cutAtEnd(const QString &text, int limit, bool weighted)
+{
+    int length = 0;
+    int total = 0;
+    while (length < text.size()) {
+        const int next = total + unitWeight(text.at(length), weighted);
+        if (next > limit)
+            break;
+        total = next;
+        ++length;
+    }
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate()
+        && text.at(length).isLowSurrogate())
+        --length;
+    return text.left(length);
+}
+
+} // namespace
+
+CAddInfoDlg::CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode, QWidget *parent)
+    : HookedDialog<CAddInfoDlg>(parent)
+    , ui(new Ui::CAddInfoDlg)
+    , codec(nullptr)
+    , modifyMode(0)
+{
+    std::memset(&info, 0, sizeof info);
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    overButton() = false;
+
+    const QString style = ButtonStyle::button(ButtonStyle::normalColour);
+    ui->btn_OK->setStyleSheet(style);
+    ui->btn_cancle->setStyleSheet(style);
+
+    if (parent && parent->metaObject()->indexOfSignal("closeAddinfoDlgSignal()") >= 0)
+        connect(parent, SIGNAL(closeAddinfoDlgSignal()), this, SLOT(on_closeDlg()));
+
+    this->modifyMode = modifyMode;
+    codec = HostText::codec();
+    std::memcpy(&info, &record, sizeof info);
+
+    if (modifyMode == 0) {
+        setWindowTitle(QStringLiteral("新增信息"));
+        ui->textEdit_title->setPlainText(QString());
+        ui->textEdit_content->setPlainText(QString());
+    } else {
+        setWindowTitle(QStringLiteral("修改信息"));
+        // Shown as plain text: a stored text that looks like markup must come
+        // back unchanged when the operator only changes the other field.
+        ui->textEdit_title->setPlainText(
+                codec->toUnicode(HostText::bytes(info.title, int(sizeof info.title))));
+        ui->textEdit_content->setPlainText(
+                codec->toUnicode(HostText::bytes(info.content, int(sizeof info.content))));
+    }
+
+    installEventFilter(this);
+    setMouseTracking(true);
+    trackButton(ui->btn_OK);
+    trackButton(ui->btn_cancle);
+    placeAt(cursorPos);
+    installHook();
+}
+
+CAddInfoDlg::~CAddInfoDlg()
+{
+    releaseHook();
+    delete ui;
+    ui = nullptr;
+}
+
+int CAddInfoDlg::weightedLength(const QString &text)
+{
+    int total = 0;
+    for (const QChar c : text)
+        total += unitWeight(c, true);
+    return total;
+}
+
+void CAddInfoDlg::limitEditor(QTextEdit *editor, int limit, bool weighted)
+{
+    const QString text = editor->toPlainText();
+    const int length = measure(text, weighted);
+    if (length <= limit)
+        return;
+
+    const int cursor = editor->textCursor().position();
+    const int excess = length - limit;
+    const int target = cursor - excess;
+
+    // Remove excess units starting at target; a negative start counts from
+    // the end of the text.
+    const int start = target < 0 ? target + text.size() : target;
+    QString shortened;
+    if (start >= 0 && start < text.size()) {
+        shortened = text;
+        shortened.remove(start, excess);
+    } else {
+        // The excess lies beyond what can be removed before the cursor (a
+        // stored text of many ideographs): cut the text at its end instead.
+        shortened = cutAtEnd(text, limit, weighted);
+    }
+
+    // Putting the text back runs this handler again for the shortened text.
+    QPointer<CAddInfoDlg> self(this);
+    editor->setPlainText(shortened);
+    if (!self || !ui)
+        return;
+    if (target >= 0 && target <= editor->toPlainText().size()) {
+        QTextCursor c = editor->textCursor();
+        c.setPosition(target);
+        editor->setTextCursor(c);
+    }
+}
+
+void CAddInfoDlg::on_textEdit_title_textChanged()
+{
+    if (ui)
+        limitEditor(ui->textEdit_title, titleLimit, false);
+}
+
+void CAddInfoDlg::on_textEdit_content_textChanged()
+{
+    if (ui)
+        limitEditor(ui->textEdit_content, contentLimit, true);
+}
+
+void CAddInfoDlg::showNotice(const QString &message)
+{
+    // On the heap: when the panel goes while the box runs, the box goes with
+    // this dialog and must not be destroyed a second time.
+    QPointer<QMessageBox> box = new QMessageBox(this);
+    box->setWindowTitle(QStringLiteral("提示"));
+    box->setIcon(QMessageBox::Information);
+    box->setText(QStringLiteral("<font size='3' color='black'>%1</font>").arg(message));
+    QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    ok->setMinimumWidth(80);
+    box->exec();
+    delete box;
+}
+
+void CAddInfoDlg::on_btn_OK_clicked()
+{
+    const QString title = ui->textEdit_title->toPlainText();
+    const QString content = ui->textEdit_content->toPlainText();
+    if (title.trimmed().isEmpty()) {
+        showNotice(QStringLiteral("预录信息文件名不能为空,请重新输入!"));
+        return;
+    }
+    if (content.trimmed().isEmpty()) {
+        showNotice(QStringLiteral("预录信息内容不能为空,请重新输入!"));
+        return;
+    }
+
+    HostText::write(title, info.title, int(sizeof info.title));
+    HostText::write(content, info.content, int(sizeof info.content));
+
+    QPointer<CAddInfoDlg> self(this);
+    if (modifyMode != 0)
+        emit modifyInfo(info);
+    else
+        emit addInfo(info);
+    if (!self)
+        return;
+    overButton() = false;
+    releaseHook();
+    close();
+}
+
+void CAddInfoDlg::on_btn_cancle_clicked()
+{
+    overButton() = false;
+    releaseHook();
+    close();
+}
+
+void CAddInfoDlg::on_closeDlg()
+{
+    releaseHook();
+    reject();
+}
+
+QList<QWidget *> CAddInfoDlg::watchedButtons() const
+{
+    return {ui->btn_OK, ui->btn_cancle};
+}

@@ -1,0 +1,74 @@
+#ifndef PAPANEL_CADDINFODLG_H
+#define PAPANEL_CADDINFODLG_H
+
+#include "dialogs/hookeddialog.h"
+#include "plugin/hostinterface.h"
+
+#include <QString>
+
+class QPoint;
+class QTextCodec;
+class QTextEdit;
+
+namespace Ui {
+class CAddInfoDlg;
+}
+
+// The modal editor of one text broadcast message: a title of at most 125
+// characters and a content of at most 250 weighted units (a CJK unified
+// ideograph counts 2). OK refuses a blank title or content; otherwise it writes
+// both texts into its record as GB18030, cut on a character boundary to fit
+// their fields with the terminator, and hands the record out through addInfo()
+// (add mode) or modifyInfo() (modify mode). The dialog always closes rejected.
+class CAddInfoDlg : public HookedDialog<CAddInfoDlg>
+{
+    Q_OBJECT
+
+public:
+    static constexpr bool logsHookInstall = false;
+    static constexpr int titleLimit = 125;
+    static constexpr int contentLimit = 250;
+
+    // record is copied whole; its id and reserved bytes go out unchanged.
+    // modifyMode 0: add mode (empty editors); otherwise modify mode (the
+    // editors show the record's texts). cursorPos may be null.
+    CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode, QWidget *parent);
+    ~CAddInfoDlg() override;
+
+    // The record as it stands: the texts are written into it by a successful OK.
+    const PAInfo &record() const { return info; }
+
+    // The length the content limit counts: 2 for every 16-bit unit from
+    // U+4E00 to U+9FA5, 1 for every other unit.
+    static int weightedLength(const QString &text);
+
+signals:
+    void modifyInfo(PAInfo &);
+    void addInfo(PAInfo &);
+
+private slots:
+    void on_btn_OK_clicked();
+    void on_btn_cancle_clicked();
+    void on_textEdit_title_textChanged();
+    void on_textEdit_content_textChanged();
+
+public slots:
+    // Closes the dialog as rejected, without a signal.
+    void on_closeDlg();
+
+protected:
+    QList<QWidget *> watchedButtons() const override;
+
+private:
+    // Keeps an editor within its limit: the excess is removed before the
+    // cursor, or, where that removes nothing, from the end of the text.
+    void limitEditor(QTextEdit *editor, int limit, bool weighted);
+    void showNotice(const QString &message);
+
+    Ui::CAddInfoDlg *ui;
+    PAInfo info;
+    QTextCodec *codec;
+    int modifyMode;
+};
+
+#endif // PAPANEL_CADDINFODLG_H
