@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -262,17 +263,25 @@ QWidget *currentPanel()
     return nullptr;
 }
 
-// Presses the OK button of the next modal dialog as soon as it runs.
-void confirmNextDialog()
+// Fills in the message editor as soon as it runs modally and confirms it.
+void editNextMessage(const QString &title, const QString &content)
 {
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [title, content] {
         QWidget *dialog = QApplication::activeModalWidget();
-        QAbstractButton *yes =
-                dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("btnYes")) : nullptr;
-        if (yes)
-            yes->click();
-        else if (dialog)
+        auto *titleEdit =
+                dialog ? dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_title")) : nullptr;
+        auto *contentEdit = dialog
+                ? dialog->findChild<QTextEdit *>(QStringLiteral("textEdit_content"))
+                : nullptr;
+        auto *ok =
+                dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("btn_OK")) : nullptr;
+        if (titleEdit && contentEdit && ok) {
+            titleEdit->setPlainText(title);
+            contentEdit->setPlainText(content);
+            ok->click();
+        } else if (dialog) {
             dialog->close();
+        }
     });
 }
 
@@ -292,7 +301,8 @@ private slots:
     void sourceCommandsReachTheHost();
     void monitoringUsesItsOwnRecord();
     void closingStopsWhatIsOn();
-    void deletedMessageArrivesByValue();
+    void editedMessageArrivesByValue_data();
+    void editedMessageArrivesByValue();
 
 private:
     void *m_library = nullptr;
@@ -563,29 +573,47 @@ void TestHostCallbacks::closingStopsWhatIsOn()
     QCOMPARE(second.context, 5);
 }
 
-void TestHostCallbacks::deletedMessageArrivesByValue()
+void TestHostCallbacks::editedMessageArrivesByValue_data()
 {
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<int>("context");
+    QTest::newRow("added") << true << -123456;
+    QTest::newRow("modified") << false << 0x12345678;
+}
+
+void TestHostCallbacks::editedMessageArrivesByValue()
+{
+    QFETCH(bool, add);
+    QFETCH(int, context);
     Blocks blocks;
     fillSlots(blocks);
-    QWidget *panel = showPanel(25, blocks, -123456);
+    QWidget *panel = showPanel(25, blocks, context);
     QVERIFY(panel);
     QListWidget *list = panel->findChild<QListWidget *>(QStringLiteral("lwBroadcastText"));
     QVERIFY(list);
-    QCOMPARE(list->count(), 1);
     list->setCurrentRow(0);
 
-    confirmNextDialog();
-    button(panel, "btnDelectInfo")->click();
+    editNextMessage(QStringLiteral("Delay"), QStringLiteral("Train 7 is late"));
+    button(panel, add ? "btnAddInfo" : "btnModifyInfo")->click();
     QCOMPARE(calls().size(), 1);
-    const Call deleted = calls().at(0);
-    QCOMPARE(int(deleted.kind), int(Call::Deleted));
-    // The last argument follows the whole record on the stack.
-    QCOMPARE(deleted.context, -123456);
-    // All 1,552 bytes as the host supplied them, reserved bytes included.
-    QCOMPARE(deleted.record.size(), PAInfoSize);
-    QCOMPARE(deleted.record, blocks.message());
-    QCOMPARE(intAt(deleted.record, 0), 7);
-    QCOMPARE(list->count(), 0);
+    const Call call = calls().at(0);
+    QCOMPARE(int(call.kind), int(add ? Call::Added : Call::Modified));
+    // The last argument follows the whole 1,552-byte record on the stack.
+    QCOMPARE(call.context, context);
+    QCOMPARE(call.record.size(), PAInfoSize);
+    QCOMPARE(textAt(call.record, PAInfoTitleAt, 250), QByteArray("Delay"));
+    QCOMPARE(textAt(call.record, PAInfoContentAt, 1274), QByteArray("Train 7 is late"));
+    const QByteArray host = blocks.message();
+    if (add) {
+        // The smallest free identifier; a new message has zero reserved bytes.
+        QCOMPARE(intAt(call.record, 0), 1);
+        QCOMPARE(call.record.mid(PAInfoReservedAt, 24), QByteArray(24, '\0'));
+        QCOMPARE(list->count(), 2);
+    } else {
+        // Identifier and reserved bytes as the host supplied them.
+        QCOMPARE(call.record.left(PAInfoTitleAt), host.left(PAInfoTitleAt));
+        QCOMPARE(list->count(), 1);
+    }
 }
 
 QTEST_MAIN(TestHostCallbacks)
