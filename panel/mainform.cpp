@@ -1,6 +1,7 @@
 #include "panel/mainform.h"
 #include "ui_mainform.h"
 
+#include "dialogs/caddinfodlg.h"
 #include "dialogs/cmymessagedlg.h"
 #include "dialogs/stationsel.h"
 #include "log/logger.h"
@@ -575,7 +576,7 @@ StationSel *MainForm::currentStationDialog() const
 
 CAddInfoDlg *MainForm::currentEditorDialog() const
 {
-    return nullptr;
+    return editorDialog.data();
 }
 
 bool MainForm::showNotice(const QString &text)
@@ -912,7 +913,16 @@ bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
     return true;
 }
 
-void MainForm::on_btnAddInfo_clicked() { }
+void MainForm::on_btnAddInfo_clicked()
+{
+    const QPoint pos = QCursor::pos();
+    PAInfo record;
+    std::memset(&record, 0, sizeof record);
+    auto *dialog = new CAddInfoDlg(record, &pos, 0, this);
+    keepDialog(editorDialog, dialog);
+    connect(dialog, &CAddInfoDlg::addInfo, this, &MainForm::on_addInfo_slot, Qt::DirectConnection);
+    runModal(dialog, [dialog] { dialog->exec(); });
+}
 
 void MainForm::on_addInfo_slot(PAInfo &info)
 {
@@ -934,7 +944,21 @@ void MainForm::on_addInfo_slot(PAInfo &info)
     notifyTextMessageAdded(textMessages.size() - 1);
 }
 
-void MainForm::on_btnModifyInfo_clicked() { }
+void MainForm::on_btnModifyInfo_clicked()
+{
+    if (textMessages.isEmpty())
+        return;
+    const int row = ui->lwBroadcastText->currentRow();
+    if (row < 0 || row >= textMessages.size())
+        return;
+    const QPoint pos = QCursor::pos();
+    const PAInfo record = textMessages.at(row);
+    auto *dialog = new CAddInfoDlg(record, &pos, 1, this);
+    keepDialog(editorDialog, dialog);
+    connect(dialog, &CAddInfoDlg::modifyInfo, this, &MainForm::on_modifyInfo_slot,
+            Qt::DirectConnection);
+    runModal(dialog, [dialog] { dialog->exec(); });
+}
 
 void MainForm::on_modifyInfo_slot(PAInfo &info)
 {

@@ -1,4 +1,6 @@
+#include "dialogs/caddinfodlg.h"
 #include "dialogs/cmymessagedlg.h"
+#include "dialogs/stationsel.h"
 #include "panelfixture.h"
 #include "util/hosttext.h"
 
@@ -51,6 +53,8 @@ private slots:
     void closeDuringModal_data();
     void closeDuringModal();
     void hostClosesPanelFromCallback();
+    void nestedNoticesAreReleased();
+    void noticeInsideStationDialogThenClose();
 
 private:
     // A panel with stations 1 and 2 chosen and zones 1 and 2 checked.
@@ -517,6 +521,8 @@ void TestPanelCommand::closeDuringModal_data()
     QTest::newRow("refused automatic stop") << QStringLiteral("countdown") << QList<int>{3, 2};
     QTest::newRow("refused start") << QStringLiteral("start") << QList<int>{3};
     QTest::newRow("delete question") << QStringLiteral("delete") << QList<int>{3};
+    QTest::newRow("station dialog") << QStringLiteral("stations") << QList<int>{3};
+    QTest::newRow("message editor") << QStringLiteral("editor") << QList<int>{3};
 }
 
 void TestPanelCommand::closeDuringModal()
@@ -530,7 +536,8 @@ void TestPanelCommand::closeDuringModal()
     PanelHost &host = *ready.host;
     QPointer<MainForm> panel = host.panel();
     host.click("btnOpenListen");
-    if (how != QLatin1String("start") && how != QLatin1String("delete"))
+    const bool withSource = how == QLatin1String("stop") || how == QLatin1String("countdown");
+    if (withSource)
         host.click("btnOpenMicrophone");
     host.selectStations("", {});
     HostRecorder::clear();
@@ -546,7 +553,8 @@ void TestPanelCommand::closeDuringModal()
             return;
         poll->stop();
         dialog = modal;
-        hookWhileOpen = CMyMessageDlg::hookHandle() != nullptr;
+        hookWhileOpen = CMyMessageDlg::hookHandle() || StationSel::hookHandle()
+                || CAddInfoDlg::hookHandle();
         host.close();
     });
     poll->start();
@@ -558,14 +566,20 @@ void TestPanelCommand::closeDuringModal()
         panel->on_timeout();
     } else if (how == QLatin1String("start")) {
         host.widget<QPushButton>("btnOpenFAS")->click();
-    } else {
+    } else if (how == QLatin1String("delete")) {
         host.widget<QPushButton>("btnDelectInfo")->click();
+    } else if (how == QLatin1String("stations")) {
+        host.widget<QPushButton>("btnSelectStation")->click();
+    } else {
+        host.widget<QPushButton>("btnAddInfo")->click();
     }
     delete poll;
 
     QVERIFY(panel.isNull());
     QVERIFY(hookWhileOpen);
-    QVERIFY(CMyMessageDlg::hookHandle() == nullptr);
+    QVERIFY(!CMyMessageDlg::hookHandle());
+    QVERIFY(!StationSel::hookHandle());
+    QVERIFY(!CAddInfoDlg::hookHandle());
     const QList<HostCall> calls = HostRecorder::calls();
     QCOMPARE(calls.size(), stops.size());
     for (int i = 0; i < stops.size(); ++i) {
@@ -595,6 +609,104 @@ void TestPanelCommand::hostClosesPanelFromCallback()
     QVERIFY(panel.isNull());
     // The start went out; the panel was not yet marked as broadcasting, so no stop.
     QCOMPARE(HostRecorder::commands().size(), 1);
+}
+
+void TestPanelCommand::nestedNoticesAreReleased()
+{
+    Ready ready;
+    prepare(ready, 1);
+    MainForm *panel = ready.host->panel();
+    ready.host->click("btnOpenMicrophone");
+    ready.host->widget<QPushButton>("btnClearSelect")->click();
+
+    // Outer notice: monitoring without a zone. While it is up, the countdown
+    // runs out and its refused stop shows a second notice inside the first.
+    // (A timer does not fire again while its own slot runs, so the inner
+    // dialog has a timer of its own.)
+    QPointer<QWidget> outer;
+    QPointer<QWidget> inner;
+    QTimer poll;
+    QTimer innerPoll;
+    poll.setInterval(5);
+    innerPoll.setInterval(5);
+    connect(&innerPoll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == outer)
+            return;
+        innerPoll.stop();
+        inner = modal;
+        modal->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
+    });
+    connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
+        outer = modal;
+        innerPoll.start();
+        TestClock::advance(1000);
+        panel->on_timeout(); // runs the inner notice's loop
+        outer->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
+    });
+    poll.start();
+    ready.host->widget<QPushButton>("btnOpenListen")->click();
+
+    QVERIFY(inner);
+    QVERIFY(outer.isNull()); // released once its loop had returned
+    QCOMPARE(panel->currentMessageDialog(), static_cast<CMyMessageDlg *>(inner.data()));
+    QCOMPARE(panel->findChildren<CMyMessageDlg *>().size(), 1);
+    QVERIFY(panel->isBroadcasting());
+    QVERIFY(HostRecorder::commands().size() == 1);
+}
+
+void TestPanelCommand::noticeInsideStationDialogThenClose()
+{
+    Ready ready;
+    prepare(ready, 1);
+    PanelHost &host = *ready.host;
+    QPointer<MainForm> panel = host.panel();
+    host.click("btnOpenMicrophone");
+    host.widget<QPushButton>("btnClearSelect")->click();
+    HostRecorder::clear();
+
+    // The station dialog is open when the countdown's refused stop shows its
+    // notice; the host closes the panel while both loops run.
+    QPointer<QWidget> stations;
+    QPointer<QWidget> notice;
+    QTimer poll;
+    QTimer innerPoll;
+    poll.setInterval(5);
+    innerPoll.setInterval(5);
+    connect(&innerPoll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == stations)
+            return;
+        innerPoll.stop();
+        notice = modal;
+        host.close();
+    });
+    connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
+        stations = modal;
+        innerPoll.start();
+        TestClock::advance(1000);
+        panel->on_timeout(); // returns at once when the panel is gone
+    });
+    poll.start();
+    host.widget<QPushButton>("btnSelectStation")->click();
+
+    QVERIFY(panel.isNull());
+    QVERIFY(notice);
+    QCOMPARE(HostRecorder::commands().size(), 1);
+    QCOMPARE(HostRecorder::commands().at(0).command.type, 2);
+    QCOMPARE(HostRecorder::commands().at(0).command.value, 0);
+    QVERIFY(!StationSel::hookHandle());
+    QVERIFY(!CMyMessageDlg::hookHandle());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(stations.isNull() && notice.isNull());
 }
 
 QTEST_MAIN(TestPanelCommand)
