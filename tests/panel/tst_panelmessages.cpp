@@ -141,7 +141,8 @@ void TestPanelMessages::newIdentifier()
     // The block holds 140 messages; the rest reach the list through the slot.
     for (int i = 0; i < ids.size() && i < PA_MAX_TEXT_MESSAGES; ++i)
         blocks.addMessage(ids.at(i), "t", "c");
-    PanelHost host(blocks);
+    // Filled before the panel is shown: rebuilding a hidden list is cheap.
+    PanelHost host(blocks, 77, false);
     for (int i = PA_MAX_TEXT_MESSAGES; i < ids.size(); ++i) {
         PAInfo info;
         std::memset(&info, 0, sizeof info);
@@ -153,6 +154,8 @@ void TestPanelMessages::newIdentifier()
         QCOMPARE(host.panel()->textMessageCount(), 999);
         QCOMPARE(host.panel()->messages().last().id, 999 - PA_MAX_TEXT_MESSAGES);
     }
+    host.container()->show();
+    QTRY_COMPARE(host.widget<QListWidget>("lwBroadcastText")->count(), ids.size());
     HostRecorder::clear();
     runEditor(host, "btnAddInfo", QStringLiteral("new"), QStringLiteral("text"));
     QCOMPARE(host.panel()->messages().last().id, expected);
