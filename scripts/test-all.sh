@@ -29,3 +29,11 @@ ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=0:halt_on_er
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+step "32-bit (i386) build and tests"
+.ci/build-i386.sh build-i386
+
+step "Windows platform code, compile check"
+.ci/check-windows.sh
+
+step "Done: every build and test passed"
