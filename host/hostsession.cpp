@@ -190,17 +190,7 @@ void HostSession::shutdown()
             g_source_remove(id);
         id = 0;
     }
-    if (m_closeDialogsSource) {
-        g_source_remove(m_closeDialogsSource);
-        m_closeDialogsSource = 0;
-    }
-    if (m_panelOpen && m_plugin && m_plugin->closeDialog) {
-        print(Json{{"call", "CloseDialog"}, {"key", m_key}});
-        m_panelOpen = false;
-        m_plugin->closeDialog(m_key);
-        // Let the toolkit finish what the panel's destruction queued.
-        for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) { }
-    }
+    closePanel();
     if (!m_options.saveFile.empty() && m_blocks) {
         std::string error;
         if (m_messages.save(m_options.saveFile, m_config.document, error))
@@ -234,27 +224,21 @@ void HostSession::requestClose(const char *reason)
     if (!m_closing)
         print(Json{{"call", "quit"}, {"reason", reason}});
     m_closing = true;
+    // Close the panel now, even when one of its dialogs runs a modal loop
+    // inside ours: the plug-in sends its final stop commands and ends that
+    // loop, and then our own loop can return.
+    closePanel();
     if (m_loop)
         g_main_loop_quit(m_loop);
-    // A modal dialog of the panel runs its own loop inside ours; the outer
-    // loop ends only when it is closed. Ask the toolkit's windows to close
-    // until it is.
-    if (g_main_depth() > 1 && !m_closeDialogsSource && m_window) {
-        m_window->closeOtherWindowsOfProcess();
-        m_closeDialogsSource = g_timeout_add(200, &HostSession::onCloseDialogsTimer, this);
-    }
 }
 
-gboolean HostSession::onCloseDialogsTimer(gpointer self)
+void HostSession::closePanel()
 {
-    auto *session = static_cast<HostSession *>(self);
-    if (g_main_depth() <= 1) {
-        session->m_closeDialogsSource = 0;
-        return G_SOURCE_REMOVE;
-    }
-    if (session->m_window)
-        session->m_window->closeOtherWindowsOfProcess();
-    return G_SOURCE_CONTINUE;
+    if (!m_panelOpen || !m_plugin || !m_plugin->closeDialog)
+        return;
+    print(Json{{"call", "CloseDialog"}, {"key", m_key}});
+    m_panelOpen = false;
+    m_plugin->closeDialog(m_key);
 }
 
 void HostSession::moveDialog(int width, int height)

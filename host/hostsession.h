@@ -46,6 +46,7 @@ private:
     void print(const nlohmann::ordered_json &line);
     void requestClose(const char *reason);
     void moveDialog(int width, int height);
+    void closePanel();
     void pushStatus();
     void takeScreenshot();
     void textMessage(const char *callback, const PAInfo &message, int hostContext);
@@ -55,7 +56,6 @@ private:
     static gboolean onStatusTimer(gpointer self);
     static gboolean onScreenshotTimer(gpointer self);
     static gboolean onExitTimer(gpointer self);
-    static gboolean onCloseDialogsTimer(gpointer self);
 
     HostOptions m_options;
     StationConfig m_config;
@@ -65,7 +65,6 @@ private:
     std::unique_ptr<HostBlocks> m_blocks;
     GMainLoop *m_loop = nullptr;
     guint m_sources[6] = {};
-    guint m_closeDialogsSource = 0;
     int32_t m_key = 0;
     uint32_t m_statusSequence = 0;
     bool m_panelOpen = false;

@@ -31,10 +31,6 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    // Asks every other top-level window of this process (the toolkit's
-    // dialogs) to close, as the window manager's close button would.
-    int closeOtherWindowsOfProcess();
-
     // Called from the main loop when the window's size changed.
     std::function<void(int width, int height)> onResize;
     // Called when the window manager asks to close the window.
