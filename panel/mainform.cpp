@@ -26,12 +26,12 @@ constexpr int maxSelectableStation = 127 * 4;
 
 qint64 steadyMs()
 {
-    static QElapsedTimer *timer = [] {
-        auto *t = new QElapsedTimer;
-        t->start();
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
         return t;
     }();
-    return timer->elapsed();
+    return timer.elapsed();
 }
 
 MainForm::Clock &clockOverride()
