@@ -14,42 +14,11 @@
 #include <dlfcn.h>
 #include <vector>
 
+#include "tests/hostoffsets.h"
+
 namespace {
 
-// Sizes and offsets of the host's interface, written out independently.
-constexpr int StationBlockSize = 89028;
-constexpr int StationCountAt = 0;
-constexpr int ButtonCloseSecondsAt = 28;
-constexpr int UiRefreshMsAt = 32;
-constexpr int BroadcastSecondsAt = 36;
-constexpr int StationsAt = 40;
-constexpr int StationRecordSize = 124;
-constexpr int StationNameAt = 40;
-constexpr int StationNoAt = 120;
-constexpr int StartCommandAt = 88996;
-constexpr int StopCommandAt = 89000;
-constexpr int TextAddedAt = 89012;
-constexpr int TextModifiedAt = 89016;
-constexpr int TextDeletedAt = 89020;
-
-constexpr int ZoneBlockSize = 676;
-constexpr int ZonesAt = 4;
-constexpr int ZoneRecordSize = 84;
-constexpr int ZoneNameAt = 40;
-constexpr int ZoneNoAt = 80;
-
-constexpr int AudioBlockSize = 218172;
-constexpr int TextMessageCountAt = 0;
-constexpr int TextMessagesAt = 48;
-constexpr int PAInfoSize = 1552;
-constexpr int PAInfoTitleAt = 28;
-constexpr int PreRecordCountAt = 218156;
-constexpr int PreRecordItemsAt = 218160;
-constexpr int BgMusicCountAt = 218164;
-constexpr int BgMusicItemsAt = 218168;
-
-constexpr int PlacementSize = 20;
-constexpr int StatusSize = 256;
+using namespace HostOffsets;
 
 using ShowDialogFn = bool (*)(const void *, const void *, const void *, const void *, int32_t);
 using CloseDialogFn = void (*)(int32_t);
@@ -161,9 +130,6 @@ QList<Received> &received()
     static QList<Received> calls;
     return calls;
 }
-
-constexpr int CommandSize = 548;
-constexpr int MaskSize = 10;
 
 void recordCommand(const char *function, const unsigned char *mask, const void *command,
                    int context)
