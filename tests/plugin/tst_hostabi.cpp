@@ -201,6 +201,7 @@ private slots:
     void catalogueSlots();
     void commandsReachTheHost();
     void deletedMessageArrivesByValue();
+    void closeWhileConfirmationIsModal();
 
 private:
     QString m_path;
@@ -622,6 +623,45 @@ void TestHostAbi::deletedMessageArrivesByValue()
     QCOMPARE(received().at(0).context, 77);
     QCOMPARE(received().at(0).record, original);
     QCOMPARE(invokeInt(panel, "textMessageCount"), 1);
+}
+
+void TestHostAbi::closeWhileConfirmationIsModal()
+{
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    putSlot(blocks.stations, TextDeletedAt, reinterpret_cast<const void *>(&hostDeleted));
+    QVERIFY(show(22, blocks, 5));
+    QPointer<QWidget> container = containers().value(0);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+    click(panel, "btnOpenListen");
+    received().clear();
+
+    // The host closes the panel from its own timer while the delete question
+    // runs its modal loop.
+    QPointer<QWidget> dialog;
+    QTimer::singleShot(100, [this, &dialog] {
+        dialog = QApplication::activeModalWidget();
+        closeDialog(22);
+    });
+    QPointer<QAbstractButton> remove =
+            panel->findChild<QAbstractButton *>(QStringLiteral("btnDelectInfo"));
+    QVERIFY(remove);
+    remove->click();
+    m_openKeys.clear();
+
+    QVERIFY(dialog); // the question was up when the host closed the panel
+    QVERIFY(container.isNull());
+    QTRY_VERIFY(dialog.isNull());
+    // Monitoring was on: its stop went out before CloseDialog returned, and
+    // nothing of the destroyed panel ran after the question's loop.
+    QCOMPARE(received().size(), 1);
+    QCOMPARE(received().at(0).function, QStringLiteral("stop"));
+    QCOMPARE(readInt(received().at(0).record, CommandTypeAt), 3);
+    QCOMPARE(readInt(received().at(0).record, CommandValueAt), 0);
 }
 
 QTEST_MAIN(TestHostAbi)
