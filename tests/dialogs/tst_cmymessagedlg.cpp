@@ -4,6 +4,7 @@
 #include "fakepanel.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +35,15 @@ private slots:
     void panelTornDownFromAnswer();
 
 private:
+    // The label's pixmap is the image of the resource at path. The form starts
+    // the label with the information image, so only a comparison of contents
+    // tells the two icons apart.
+    static bool sameImage(const QPixmap &pixmap, const QString &path)
+    {
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        return !expected.isNull()
+                && pixmap.toImage().convertToFormat(QImage::Format_ARGB32) == expected;
+    }
     static QPushButton *button(QDialog *dialog, const char *name)
     {
         return dialog->findChild<QPushButton *>(QLatin1String(name));
@@ -43,6 +53,9 @@ private:
 void TestCMyMessageDlg::initTestCase()
 {
     Q_INIT_RESOURCE(papanel);
+    // The icon checks below tell the two forms apart by the image.
+    QVERIFY(QImage(QStringLiteral(":/ctrl/information.png"))
+            != QImage(QStringLiteral(":/ctrl/Question.png")));
 }
 
 void TestCMyMessageDlg::cleanup()
@@ -100,7 +113,7 @@ void TestCMyMessageDlg::informationFormShowsOnlyOk()
         noVisible = button(dialog, "btnNo")->isVisible();
         const QPixmap pixmap =
                 dialog->findChild<QLabel *>(QStringLiteral("labelPic"))->pixmap(Qt::ReturnByValue);
-        iconLoaded = pixmap.size() == QSize(500, 500);
+        iconLoaded = sameImage(pixmap, QStringLiteral(":/ctrl/information.png"));
         QTest::mouseClick(button(dialog, "btnYes"), Qt::LeftButton);
     });
     dialog->showInformation();
@@ -127,7 +140,7 @@ void TestCMyMessageDlg::questionFormShowsBoth()
                 button(&dialog, "btnYes")->isVisible() && button(&dialog, "btnNo")->isVisible();
         const QPixmap pixmap =
                 dialog.findChild<QLabel *>(QStringLiteral("labelPic"))->pixmap(Qt::ReturnByValue);
-        iconLoaded = !pixmap.isNull();
+        iconLoaded = sameImage(pixmap, QStringLiteral(":/ctrl/Question.png"));
         dialog.reject();
     });
     dialog.showQuestion();
