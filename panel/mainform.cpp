@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -485,7 +486,10 @@ void MainForm::on_timeout()
     if (now - countdownTick < 1000)
         return;
     countdownTick = now;
-    --remainingSeconds;
+    // A count that starts at the lowest int stays there rather than wrapping
+    // round to the highest; it is below 1 all the same and stops the source.
+    if (remainingSeconds > std::numeric_limits<int>::min())
+        --remainingSeconds;
     if (QLabel *label = timeLabel(command.type))
         label->setText(QStringLiteral("%1s").arg(remainingSeconds));
     if (remainingSeconds > 0)

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <limits>
 
 // Filling and sending command records, the countdown, and the stop commands of
 // a panel that is closed.
@@ -40,6 +41,8 @@ private slots:
 
     void countdown();
     void countdownStepsFromTheTimeRead();
+    void countdownAtOrBelowZero_data();
+    void countdownAtOrBelowZero();
     void operatorStopEndsCountdown();
     void refusedStopKeepsSourceOn();
     void refusedAutomaticStop();
@@ -339,6 +342,40 @@ void TestPanelCommand::countdownStepsFromTheTimeRead()
     panel->on_timeout();
     QCOMPARE(panel->countdownSeconds(), 8);
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("8s"));
+}
+
+void TestPanelCommand::countdownAtOrBelowZero_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0") << 0 << QStringLiteral("-1s");
+    QTest::newRow("-5") << -5 << QStringLiteral("-6s");
+    // The lowest count cannot go lower; it must not wrap round to the highest.
+    QTest::newRow("lowest int") << std::numeric_limits<int>::min()
+                                << QStringLiteral("%1s").arg(std::numeric_limits<int>::min());
+}
+
+void TestPanelCommand::countdownAtOrBelowZero()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, shown);
+    Ready ready;
+    prepare(ready, seconds);
+    MainForm *panel = ready.host->panel();
+    auto *label = ready.host->widget<QLabel>("lbMicrophoneTime");
+    ready.host->click("btnOpenMicrophone");
+    QVERIFY(panel->isBroadcasting());
+    TestClock::advance(1000);
+    panel->on_timeout();
+    // The first step stops the source.
+    QCOMPARE(label->text(), shown);
+    QVERIFY(label->isHidden());
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(calls.at(1).command.type, 2);
+    QCOMPARE(calls.at(1).command.value, 0);
+    QVERIFY(!panel->isBroadcasting());
 }
 
 void TestPanelCommand::operatorStopEndsCountdown()
