@@ -122,6 +122,7 @@ private slots:
     void waysOutWithoutSignal_data();
     void waysOutWithoutSignal();
     void escapeIgnored();
+    void overButtonFollowsButtonsInHolder();
     void okWhileModal();
     void parentDestroyedDuringModalLoop();
     void parentDestroyedDuringNotice();
@@ -598,6 +599,28 @@ void TestCAddInfoDlg::escapeIgnored()
     QVERIFY(dialog->isVisible());
     QCOMPARE(finished.count(), 0);
     QVERIFY(CAddInfoDlg::hookHandle());
+    dialog->on_closeDlg();
+}
+
+void TestCAddInfoDlg::overButtonFollowsButtonsInHolder()
+{
+    auto dialog = make(zeroRecord(), 0);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QWindow *window = dialog->windowHandle();
+    for (const char *name : {"btn_OK", "btn_cancle"}) {
+        QPushButton *b = button(*dialog, name);
+        // The buttons sit in the holder widget layoutWidget, not on the dialog.
+        QVERIFY(b->parentWidget() != dialog.get());
+        QTest::mouseMove(window, b->mapTo(dialog.get(), QPoint(3, 3)));
+        QVERIFY2(CAddInfoDlg::overButton(), name);
+        QTest::mouseMove(window, QPoint(5, 5));
+        QVERIFY2(!CAddInfoDlg::overButton(), name);
+    }
+    // Between the two buttons, inside the holder.
+    QPushButton *ok = button(*dialog, "btn_OK");
+    QTest::mouseMove(window, ok->mapTo(dialog.get(), QPoint(ok->width() + 20, 5)));
+    QVERIFY(!CAddInfoDlg::overButton());
     dialog->on_closeDlg();
 }
 
