@@ -5,6 +5,8 @@
 
 #include "fakepanel.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -125,6 +127,26 @@ void TestStationSel::constructorSettings()
     QCOMPARE(button(*dialog, "btnConfirm")->text(), QStringLiteral("确定"));
     QCOMPARE(button(*dialog, "btnCancel")->text(), QStringLiteral("取消"));
     QVERIFY(dialog->hasMouseTracking());
+    QCOMPARE(dialog->styleSheet(), QStringLiteral("background-color: rgb(240, 240, 240);"));
+
+    // The form's fixed geometry.
+    const struct
+    {
+        const char *name;
+        QRect geometry;
+    } parts[] = {{"label", QRect(13, 12, 51, 20)},
+                 {"layoutWidget", QRect(10, 350, 706, 25)},
+                 {"wgtStations", QRect(10, 40, 706, 291)},
+                 {"grpBoxStation", QRect(0, 0, 706, 291)}};
+    for (const auto &part : parts) {
+        QWidget *w = dialog->findChild<QWidget *>(QLatin1String(part.name));
+        QVERIFY2(w, part.name);
+        QCOMPARE(w->geometry(), part.geometry);
+    }
+    QLabel *label = dialog->findChild<QLabel *>(QStringLiteral("label"));
+    QCOMPARE(label->text(), QStringLiteral("选择车站"));
+    QCOMPARE(label->styleSheet(), QStringLiteral("color: rgb(0, 0, 0);"));
+    QVERIFY(dialog->findChild<QGroupBox *>(QStringLiteral("grpBoxStation"))->title().isEmpty());
 
     const QMetaObject *meta = dialog->metaObject();
     QStringList methods;
@@ -152,7 +174,14 @@ void TestStationSel::gridLayout()
         QWidget *holder = list.at(i)->parentWidget();
         QCOMPARE(holder->parentWidget(), grid);
         QCOMPARE(holder->geometry(), QRect(10 + 140 * (i % 5), 20 + 25 * (i / 5), 130, 16));
+        QCOMPARE(holder->styleSheet(), QStringLiteral("background-color:rgb(0,0,0,0)"));
         QCOMPARE(list.at(i)->size(), QSize(130, 16));
+        QCOMPARE(list.at(i)->minimumSize(), QSize(130, 16));
+        QCOMPARE(list.at(i)->maximumSize(), QSize(130, 16));
+        QCOMPARE(list.at(i)->styleSheet(),
+                 QStringLiteral("QCheckBox::indicator:unchecked{image:url(:/ctrl/"
+                                "checkbox_no.png);}QCheckBox::indicator:checked{image:url(:/ctrl/"
+                                "checkbox_yes.png);}QCheckBox{color:rgb(0,0,0);}"));
         QCOMPARE(list.at(i)->text(), name(i));
         QVERIFY(!list.at(i)->isChecked());
     }
