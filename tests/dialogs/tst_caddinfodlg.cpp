@@ -5,6 +5,7 @@
 #include "fakepanel.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -197,6 +198,31 @@ void TestCAddInfoDlg::constructorSettings()
     QVERIFY(dialog->hasMouseTracking());
     QVERIFY(button(*dialog, "btn_OK")->hasMouseTracking());
     QVERIFY(button(*dialog, "btn_cancle")->hasMouseTracking());
+
+    // The form.
+    QCOMPARE(dialog->styleSheet(), QStringLiteral("background-color: rgb(240, 240, 240);"));
+    QWidget *holder = dialog->findChild<QWidget *>(QStringLiteral("layoutWidget"));
+    QVERIFY(holder);
+    QCOMPARE(holder->geometry(), QRect(20, 20, 391, 221));
+    const QString black = QStringLiteral("color: rgb(0, 0, 0);");
+    QLabel *titleLabel = dialog->findChild<QLabel *>(QStringLiteral("label_addTitle"));
+    QLabel *contentLabel = dialog->findChild<QLabel *>(QStringLiteral("label_2"));
+    QVERIFY(titleLabel && contentLabel);
+    QCOMPARE(titleLabel->text(), QStringLiteral("请输入文本播报标题"));
+    QCOMPARE(titleLabel->styleSheet(), black);
+    QCOMPARE(contentLabel->text(), QStringLiteral("请输入信息内容"));
+    QCOMPARE(contentLabel->styleSheet(), black);
+    for (QTextEdit *editor : {title(*dialog), content(*dialog)}) {
+        QCOMPARE(editor->styleSheet(), black);
+        QCOMPARE(editor->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(editor->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
+    }
+    for (const char *name : {"btn_OK", "btn_cancle"}) {
+        QPushButton *b = button(*dialog, name);
+        QCOMPARE(b->minimumSize(), QSize(100, 25));
+        QCOMPARE(b->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+        QCOMPARE(b->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
+    }
 
     const QMetaObject *meta = dialog->metaObject();
     QStringList methods;

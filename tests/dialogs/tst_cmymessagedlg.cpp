@@ -92,6 +92,28 @@ void TestCMyMessageDlg::constructorSettings()
     QCOMPARE(button(&dialog, "btnYes")->text(), QStringLiteral("确定"));
     QCOMPARE(button(&dialog, "btnNo")->text(), QStringLiteral("取消"));
 
+    // The form.
+    QVERIFY(dialog.isModal());
+    QLabel *picture = dialog.findChild<QLabel *>(QStringLiteral("labelPic"));
+    QVERIFY(picture);
+    QCOMPARE(picture->maximumSize(), QSize(75, 75));
+    QVERIFY(picture->hasScaledContents());
+    QCOMPARE(picture->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(picture->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(content->minimumSize(), QSize(250, 80));
+    QCOMPARE(content->maximumSize(), QSize(250, 80));
+    QPushButton *line = button(&dialog, "pushButton");
+    QVERIFY(line);
+    QCOMPARE(line->minimumSize(), QSize(0, 1));
+    QCOMPARE(line->maximumSize(), QSize(16777215, 1));
+    QVERIFY(line->text().isEmpty());
+    for (const char *name : {"btnYes", "btnNo"}) {
+        QPushButton *b = button(&dialog, name);
+        QCOMPARE(b->minimumSize(), QSize(85, 25));
+        QCOMPARE(b->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        QCOMPARE(b->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    }
+
     const QMetaObject *meta = dialog.metaObject();
     QStringList methods;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
