@@ -40,7 +40,9 @@ private:
     // tells the two icons apart.
     static bool sameImage(const QPixmap &pixmap, const QString &path)
     {
-        const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        // Through a pixmap as the label's picture went, so both sides take the
+        // same pixel format conversions.
+        const QImage expected = QPixmap(path).toImage().convertToFormat(QImage::Format_ARGB32);
         return !expected.isNull()
                 && pixmap.toImage().convertToFormat(QImage::Format_ARGB32) == expected;
     }
