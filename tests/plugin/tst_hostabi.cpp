@@ -14,10 +14,12 @@
 #include <dlfcn.h>
 #include <vector>
 
+#include "tests/hostbytes.h"
 #include "tests/hostoffsets.h"
 
 namespace {
 
+using namespace HostBytes;
 using namespace HostOffsets;
 
 using ShowDialogFn = bool (*)(const void *, const void *, const void *, const void *, int32_t);
@@ -26,17 +28,6 @@ using MoveDialogFn = void (*)(const void *);
 using SetStatusFn = void (*)(int32_t, const void *);
 using RegisterFn = int32_t (*)(const void *);
 using UnregisterFn = void (*)(int32_t);
-
-void putInt(std::vector<unsigned char> &block, int offset, int32_t value)
-{
-    QVERIFY(offset >= 0 && size_t(offset) + 4 <= block.size());
-    std::memcpy(block.data() + offset, &value, 4);
-}
-
-void putText(std::vector<unsigned char> &block, int offset, const QByteArray &text)
-{
-    std::memcpy(block.data() + offset, text.constData(), size_t(text.size()));
-}
 
 struct Blocks
 {
@@ -165,13 +156,6 @@ void hostDeleted(RawMessage message, int context)
     r.record = QByteArray(reinterpret_cast<const char *>(message.bytes), PAInfoSize);
     r.context = context;
     received().append(r);
-}
-
-int32_t readInt(const QByteArray &bytes, int offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, bytes.constData() + offset, 4);
-    return value;
 }
 
 } // namespace
@@ -569,12 +553,12 @@ void TestHostAbi::commandsReachTheHost()
     const Received start = received().at(0);
     QCOMPARE(start.function, QStringLiteral("start"));
     QCOMPARE(start.context, 4242);
-    QCOMPARE(readInt(start.record, 0), 0); // reserved
-    QCOMPARE(readInt(start.record, 4), 1); // marker
-    QCOMPARE(readInt(start.record, 8), 6); // fire-alarm broadcast
-    QCOMPARE(readInt(start.record, 16), 1); // play count
-    QCOMPARE(readInt(start.record, 24), 65119);
-    QCOMPARE(readInt(start.record, 28), 0x3); // the two configured zones
+    QCOMPARE(intAt(start.record, 0), 0); // reserved
+    QCOMPARE(intAt(start.record, 4), 1); // marker
+    QCOMPARE(intAt(start.record, 8), 6); // fire-alarm broadcast
+    QCOMPARE(intAt(start.record, 16), 1); // play count
+    QCOMPARE(intAt(start.record, 24), 65119);
+    QCOMPARE(intAt(start.record, 28), 0x3); // the two configured zones
     // Own station: the last station with the group number, station 3.
     QCOMPARE(QByteArray(start.record.constData() + 164), QByteArray("4"));
     QCOMPARE(QByteArray(start.record.constData() + 292), QByteArray("Mind the gap"));
@@ -588,8 +572,8 @@ void TestHostAbi::commandsReachTheHost()
     const Received stop = received().at(1);
     QCOMPARE(stop.function, QStringLiteral("stop"));
     QCOMPARE(stop.context, 4242);
-    QCOMPARE(readInt(stop.record, 8), 6);
-    QCOMPARE(readInt(stop.record, 24), 0);
+    QCOMPARE(intAt(stop.record, 8), 6);
+    QCOMPARE(intAt(stop.record, 24), 0);
 }
 
 void TestHostAbi::deletedMessageArrivesByValue()
@@ -660,8 +644,8 @@ void TestHostAbi::closeWhileConfirmationIsModal()
     // nothing of the destroyed panel ran after the question's loop.
     QCOMPARE(received().size(), 1);
     QCOMPARE(received().at(0).function, QStringLiteral("stop"));
-    QCOMPARE(readInt(received().at(0).record, CommandTypeAt), 3);
-    QCOMPARE(readInt(received().at(0).record, CommandValueAt), 0);
+    QCOMPARE(intAt(received().at(0).record, CommandTypeAt), 3);
+    QCOMPARE(intAt(received().at(0).record, CommandValueAt), 0);
 }
 
 QTEST_MAIN(TestHostAbi)

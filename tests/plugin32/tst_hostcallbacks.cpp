@@ -22,10 +22,12 @@
 #include <dlfcn.h>
 #include <vector>
 
+#include "tests/hostbytes.h"
 #include "tests/hostoffsets.h"
 
 namespace {
 
+using namespace HostBytes;
 using namespace HostOffsets;
 
 constexpr bool PointersInSlots = UINTPTR_MAX == 0xFFFFFFFFu;
@@ -109,31 +111,11 @@ static void hostDeleted(HostMessage message, int context)
 }
 }
 
-int32_t intAt(const QByteArray &bytes, int offset)
-{
-    int32_t value = 0;
-    if (offset >= 0 && offset + 4 <= bytes.size())
-        std::memcpy(&value, bytes.constData() + offset, 4);
-    return value;
-}
-
 QByteArray textAt(const QByteArray &bytes, int offset, int size)
 {
     const QByteArray field = bytes.mid(offset, size);
     const int end = field.indexOf('\0');
     return end < 0 ? field : field.left(end);
-}
-
-void putInt(std::vector<unsigned char> &block, int offset, int32_t value)
-{
-    QVERIFY(offset >= 0 && size_t(offset) + 4 <= block.size());
-    std::memcpy(block.data() + offset, &value, 4);
-}
-
-void putText(std::vector<unsigned char> &block, int offset, const QByteArray &text)
-{
-    QVERIFY(offset >= 0 && size_t(offset) + size_t(text.size()) <= block.size());
-    std::memcpy(block.data() + offset, text.constData(), size_t(text.size()));
 }
 
 // A catalogue in host memory: AudioItem records of 60 bytes.
