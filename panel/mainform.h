@@ -55,16 +55,11 @@ public:
     {
         return QByteArray(reinterpret_cast<const char *>(&status), int(sizeof status));
     }
-    const StationConfigBlock &stationConfig() const { return stationCfg; }
-    const ZoneConfigBlock &zoneConfig() const { return zoneCfg; }
-    const AudioConfigBlock &audioConfig() const { return audioCfg; }
-    const StatusRecord &statusRecord() const { return status; }
     const QList<PAInfo> &messages() const { return textMessages; }
     const QByteArray &selectedStationBits() const { return stationBits; }
     const QStringList &selectedStations() const { return selectedStationNames; }
     const SelectionMask &zoneSelection() const { return selectionMask; }
     const PaCommand &sourceCommand() const { return command; }
-    const PaCommand &monitorCommand() const { return listenCommand; }
     bool isBroadcasting() const { return broadcasting; }
     bool isListening() const { return listening; }
     bool zonesNumberedFromZero() const { return zoneNumbersFromZero; }

@@ -4,15 +4,15 @@
 #include <QWindow>
 
 QWinWidget::QWinWidget(uintptr_t hostWindow, QObject *parent, Qt::WindowFlags flags)
-    : QWidget(nullptr, flags | Qt::FramelessWindowHint), m_hostWindow(hostWindow)
+    : QWidget(nullptr, flags | Qt::FramelessWindowHint)
 {
     if (parent)
         QObject::setParent(parent);
 
-    if (m_hostWindow == 0 || !platformSupportsEmbedding())
+    if (hostWindow == 0 || !platformSupportsEmbedding())
         return;
 
-    m_hostHandle = QWindow::fromWinId(WId(m_hostWindow));
+    m_hostHandle = QWindow::fromWinId(WId(hostWindow));
     if (!m_hostHandle)
         return;
 

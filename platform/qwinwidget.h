@@ -20,17 +20,12 @@ public:
                         Qt::WindowFlags flags = Qt::WindowFlags());
     ~QWinWidget() override;
 
-    uintptr_t hostWindow() const { return m_hostWindow; }
-    // True when the widget sits inside the host's window.
-    bool isEmbedded() const { return m_embedded; }
-
     void show();
 
     // Whether the running platform can place widgets into foreign windows.
     static bool platformSupportsEmbedding();
 
 private:
-    uintptr_t m_hostWindow;
     bool m_embedded = false;
     QWindow *m_hostHandle = nullptr;
 };

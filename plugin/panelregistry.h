@@ -26,8 +26,6 @@ public:
     // Hands the status record to every panel registered under key.
     void setStatus(int32_t key, const StatusRecord *status);
 
-    const QList<PanelEntry> &entries() const { return m_entries; }
-
 private:
     QList<PanelEntry> m_entries;
 };

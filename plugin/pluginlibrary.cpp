@@ -40,7 +40,7 @@ void releaseApplication()
 
 void PluginLibrary::load(void *instance)
 {
-    registerResources();
+    initPapanelResources();
     applicationFlag() = QMfcApp::pluginInstance(instance);
     // The toolkit may be unloaded together with this library (a host that does
     // not use it itself), so the application must not be left behind.
@@ -52,20 +52,5 @@ void PluginLibrary::unload()
 {
     if (applicationFlag())
         QCoreApplication::exit(0);
-    unregisterResources();
-}
-
-bool PluginLibrary::createdApplication()
-{
-    return applicationFlag();
-}
-
-void PluginLibrary::registerResources()
-{
-    initPapanelResources();
-}
-
-void PluginLibrary::unregisterResources()
-{
     cleanupPapanelResources();
 }

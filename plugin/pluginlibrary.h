@@ -11,11 +11,6 @@ public:
     // Ends the application object the library created, if any, and unregisters
     // the resources.
     static void unload();
-
-    static bool createdApplication();
-
-    static void registerResources();
-    static void unregisterResources();
 };
 
 #endif // PAPANEL_PLUGINLIBRARY_H
