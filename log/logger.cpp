@@ -151,12 +151,15 @@ void Logger::formatted(int level, Gate gate, bool withTime, const char *format, 
     char *buffer = formatBuffer.get();
     // Bounded: longer text is cut to formatBufferSize - 1 bytes.
     const int result = std::vsnprintf(buffer, formatBufferSize, format ? format : "", arguments);
-    int length = result < 0 ? 0 : qMin(result, formatBufferSize - 1);
-    buffer[length] = '\0';
+    const int written = result < 0 ? 0 : qMin(result, formatBufferSize - 1);
+    buffer[written] = '\0';
+    // The text is the C string: it ends at the first NUL a %c may have put in.
+    const char *end = static_cast<const char *>(std::memchr(buffer, '\0', size_t(written)));
+    const int length = end ? int(end - buffer) : written;
     const QString text = QString::fromLatin1(buffer, length);
     // Keep the buffer all zero for the next use (vsnprintf may have written
-    // past length on failure, hence the whole buffer in that case).
-    std::memset(buffer, 0, result < 0 ? size_t(formatBufferSize) : size_t(length));
+    // past the text on failure, hence the whole buffer in that case).
+    std::memset(buffer, 0, result < 0 ? size_t(formatBufferSize) : size_t(written));
 
     writeEntry(withTime, [&](QString &out, const QString &stamp) { appendLine(out, stamp, text); });
 }

@@ -87,6 +87,8 @@ private slots:
     void reload0FormatLimit_data();
     void reload0FormatLimit();
     void nullFormat();
+    void formattedTextEndsAtNul_data();
+    void formattedTextEndsAtNul();
 
 private:
     // A root whose debug.ini has the given lines after DebugFlag=1.
@@ -424,6 +426,43 @@ void TestLogger::nullFormat()
     logger.log0("x");
     logger.log3(nullptr);
     QCOMPARE(content(), QByteArray("\n\n\n------- New log system start -------\nx\n\n"));
+}
+
+void TestLogger::formattedTextEndsAtNul_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("log3 a%cb") << 0 << QByteArray("a\n");
+    QTest::newRow("logTime3 %s%c%s") << 1 << QByteArray(" : x\n");
+    QTest::newRow("log1 starting with NUL") << 2 << QByteArray("next\n\n");
+}
+
+// The formatted text is the C string up to its first NUL.
+void TestLogger::formattedTextEndsAtNul()
+{
+    QFETCH(int, operation);
+    QFETCH(QByteArray, expected);
+    configure("DebugLevel=3\n");
+    Logger logger(tag, logName, 1);
+    logger.log0("next");
+    switch (operation) {
+    case 0:
+        logger.log3("a%cb", 0);
+        break;
+    case 1:
+        logger.logTime3("%s%c%s", "x", 0, "y");
+        break;
+    default:
+        logger.log1("%c%s", 0, "after");
+        break;
+    }
+    const QByteArray text = content();
+    QVERIFY2(text.endsWith(expected), text.toPercentEncoding(" :[]").constData());
+    QVERIFY(!text.contains('\0'));
+    QVERIFY(!text.contains("b\n") && !text.contains("y\n") && !text.contains("after"));
+    // The buffer is clear again: a shorter text after a longer one.
+    logger.log3("%s", "z");
+    QVERIFY(content().endsWith(expected + "z\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLogger)
