@@ -89,6 +89,9 @@ private slots:
     void nullFormat();
     void formattedTextEndsAtNul_data();
     void formattedTextEndsAtNul();
+#ifdef Q_OS_UNIX
+    void fileBeyondTwoGigabytes();
+#endif
 
 private:
     // A root whose debug.ini has the given lines after DebugFlag=1.
@@ -464,6 +467,34 @@ void TestLogger::formattedTextEndsAtNul()
     logger.log3("%s", "z");
     QVERIFY(content().endsWith(expected + "z\n"));
 }
+
+#ifdef Q_OS_UNIX
+
+// Offsets past 2 GiB, as a 32-bit build must handle them too.
+void TestLogger::fileBeyondTwoGigabytes()
+{
+    configure("DebugLevel=3\nMaxFileSize=4000000000\n");
+    QVERIFY(QDir().mkpath(QFileInfo(logFile()).path()));
+    const qint64 size = (qint64(1) << 31) + 5;
+    {
+        QFile file(logFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (!file.resize(size))
+            QSKIP("The file system here cannot hold a sparse file past 2 GiB");
+    }
+    Logger logger(tag, logName, 1);
+    logger.log3("beyond");
+    QFile file(logFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray tail = "\n\n\n------- New log system start -------\nbeyond\n";
+    QCOMPARE(file.size(), size + tail.size());
+    QVERIFY(file.seek(size));
+    QCOMPARE(file.readAll(), tail);
+    file.close();
+    QVERIFY(QFile::remove(logFile())); // give the space back at once
+}
+
+#endif
 
 QTEST_GUILESS_MAIN(TestLogger)
 #include "tst_logger.moc"
