@@ -6,10 +6,11 @@
 
 #include "log/logfile.h"
 
-#ifndef Q_OS_WIN
-#include <QFile>
-
+#ifdef Q_OS_WIN
+#include <QFileInfo>
+#else
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -25,9 +26,12 @@ LogFile::~LogFile()
 
 // Unbuffered, so that a failed write is known before the file is closed and
 // nothing is left in a buffer to be written after the undo.
-bool LogFile::open(const QString &path)
+bool LogFile::open(const QByteArray &path)
 {
-    file.setFileName(path);
+    file.setFileName(QString::fromUtf8(path));
+    const QFileInfo info(file.fileName());
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        return false;
     return file.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
 }
 
@@ -52,6 +56,30 @@ void LogFile::close()
     file.close();
 }
 
+bool LogFile::exists(const QByteArray &path)
+{
+    const QFileInfo info(QString::fromUtf8(path));
+    return info.exists() || info.isSymLink();
+}
+
+qint64 LogFile::regularFileSize(const QByteArray &path)
+{
+    const QFileInfo info(QString::fromUtf8(path));
+    return info.isFile() && !info.isSymLink() ? info.size() : -1;
+}
+
+bool LogFile::remove(const QByteArray &path)
+{
+    return QFile::remove(QString::fromUtf8(path));
+}
+
+bool LogFile::rename(const QByteArray &from, const QByteArray &to)
+{
+    if (regularFileSize(from) < 0 || exists(to))
+        return false;
+    return QFile::rename(QString::fromUtf8(from), QString::fromUtf8(to));
+}
+
 #else
 
 namespace {
@@ -69,14 +97,19 @@ bool withinFileSizeLimit(off_t length, qint64 size)
 
 } // namespace
 
-// There is no separate text mode here: "\n" is the line end.
-bool LogFile::open(const QString &path)
+// There is no separate text mode here: "\n" is the line end. O_NONBLOCK keeps
+// the open of a pipe planted at the path from waiting for a reader; on a
+// regular file it changes nothing.
+bool LogFile::open(const QByteArray &path)
 {
     close();
-    const QByteArray name = QFile::encodeName(path);
     do {
-        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(path.constData(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+        close();
     return fd >= 0;
 }
 
@@ -124,6 +157,41 @@ void LogFile::close()
         ::close(fd);
         fd = -1;
     }
+}
+
+bool LogFile::exists(const QByteArray &path)
+{
+    struct stat st;
+    return !path.isEmpty() && lstat(path.constData(), &st) == 0;
+}
+
+qint64 LogFile::regularFileSize(const QByteArray &path)
+{
+    struct stat st;
+    if (path.isEmpty() || lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return qint64(st.st_size);
+}
+
+bool LogFile::remove(const QByteArray &path)
+{
+    return !path.isEmpty() && unlink(path.constData()) == 0;
+}
+
+bool LogFile::rename(const QByteArray &from, const QByteArray &to)
+{
+    if (regularFileSize(from) < 0 || to.isEmpty())
+        return false;
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot refuse to replace: check first.
+#endif
+    if (exists(to))
+        return false;
+    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 #endif

@@ -8,13 +8,19 @@
 #include <QFile>
 #endif
 
-// One append of the log writer: the file opened for appending in the
-// platform's text mode (created when missing), written, closed.
+// The log writer's access to the file system. Paths are native: the bytes the
+// file system uses (UTF-8 on Windows).
 //
-// A write reaches the file whole or not at all: a short write (a full disk) is
-// undone by cutting the file back to its size before the write, and a write
-// that would take the file past the process's file-size limit is not made, so
-// that the system never raises the signal for it.
+// One append: the file opened for appending in the platform's text mode
+// (created when missing), written, closed. A write reaches the file whole or
+// not at all: a short write (a full disk) is undone by cutting the file back
+// to its size before the write, and a write that would take the file past the
+// process's file-size limit is not made, so that the system never raises the
+// signal for it.
+//
+// Nothing here follows a symbolic link in the last component of a path: the
+// log file and its numbered copies are only ever regular files in the log
+// directory, never what a link planted in their place names.
 class LogFile
 {
 public:
@@ -24,12 +30,24 @@ public:
     LogFile(const LogFile &) = delete;
     LogFile &operator=(const LogFile &) = delete;
 
-    // Opens path for appending, creating the file when it is missing.
-    bool open(const QString &path);
+    // Opens path for appending, creating the file when it is missing. Fails
+    // when anything but a regular file is there (a symbolic link, a pipe).
+    bool open(const QByteArray &path);
     bool isOpen() const;
     // Appends all of data or nothing; "\n" becomes the platform's line end.
     bool write(const QByteArray &data);
     void close();
+
+    // Whether there is an entry of any kind at path, a dangling link included.
+    static bool exists(const QByteArray &path);
+    // The size of the regular file at path; -1 when there is none (nothing
+    // there, or a link, a directory, a pipe).
+    static qint64 regularFileSize(const QByteArray &path);
+    // Removes the entry at path (a link itself, not what it names).
+    static bool remove(const QByteArray &path);
+    // Renames the regular file from to the free name to. Fails, changing
+    // nothing, when from is not a regular file or anything exists at to.
+    static bool rename(const QByteArray &from, const QByteArray &to);
 
 private:
 #ifdef Q_OS_WIN

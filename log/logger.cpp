@@ -177,8 +177,9 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
     if (!path.isEmpty()) {
         rotateIfFull();
         // Only a missing directory is worth a second attempt.
-        if (!file.open(path) && Utility::makePath(QFileInfo(path).path()))
-            file.open(path);
+        const QByteArray nativePath = QFile::encodeName(path);
+        if (!file.open(nativePath) && Utility::makePath(QFileInfo(path).path()))
+            file.open(nativePath);
     }
 
     const bool banner = bannerPending;
@@ -212,35 +213,36 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
         mutexHandle->unlock();
 }
 
+// Only a regular file is rotated, and only onto a name at which nothing
+// exists, a link included: a link planted at the log path or a numbered name
+// is never followed, renamed or replaced.
 void Logger::rotateIfFull()
 {
-    const QString &path = config.logFilePath;
-    const QFileInfo info(path);
-    const qint64 size = info.size(); // one stat serves both tests
-    if (!info.exists())
+    const QByteArray path = QFile::encodeName(config.logFilePath);
+    const qint64 size = LogFile::regularFileSize(path); // one look-up serves both tests
+    if (size < 0)
         return;
     if (size < qint64(config.maxFileSize))
         return;
 
     auto numbered = [&path](int n) {
-        return QStringLiteral("%1.%2").arg(path,
-                                           QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+        return path + '.' + QByteArray::number(n).rightJustified(3, '0');
     };
 
-    QString target;
+    QByteArray target;
     for (int n = 0; n < config.maxFiles; ++n) {
-        const QString candidate = numbered(n);
-        if (!QFileInfo::exists(candidate)) {
+        const QByteArray candidate = numbered(n);
+        if (!LogFile::exists(candidate)) {
             target = candidate;
             break;
         }
     }
     if (target.isEmpty()) {
         for (int n = 0; n < config.maxFiles; ++n)
-            QFile::remove(numbered(n));
+            LogFile::remove(numbered(n));
         target = numbered(0);
     }
-    QFile::rename(path, target); // on failure the file keeps growing
+    LogFile::rename(path, target); // on failure the file keeps growing
 }
 
 #define PAPANEL_LOGGER_FORMATTED(name, level, gate, withTime)                                      \
