@@ -6,7 +6,10 @@
 
 #include "log/logfile.h"
 
+#include <QFile>
+
 #ifdef Q_OS_WIN
+#include <QDir>
 #include <QFileInfo>
 #else
 #include <cerrno>
@@ -78,6 +81,33 @@ bool LogFile::rename(const QByteArray &from, const QByteArray &to)
     if (regularFileSize(from) < 0 || exists(to))
         return false;
     return QFile::rename(QString::fromUtf8(from), QString::fromUtf8(to));
+}
+
+bool LogFile::isFile(const QByteArray &path)
+{
+    return !path.isEmpty() && QFileInfo(QString::fromUtf8(path)).isFile();
+}
+
+bool LogFile::isDirectory(const QByteArray &path)
+{
+    return !path.isEmpty() && QFileInfo(QString::fromUtf8(path)).isDir();
+}
+
+bool LogFile::makeDirectories(const QByteArray &path)
+{
+    if (path.isEmpty() || isDirectory(path))
+        return false;
+    return QDir().mkpath(QString::fromUtf8(path));
+}
+
+QByteArray LogFile::encodeName(const QString &path)
+{
+    return path.toUtf8();
+}
+
+QString LogFile::decodeName(const QByteArray &path)
+{
+    return QString::fromUtf8(path);
 }
 
 #else
@@ -192,6 +222,46 @@ bool LogFile::rename(const QByteArray &from, const QByteArray &to)
     if (exists(to))
         return false;
     return ::rename(from.constData(), to.constData()) == 0;
+}
+
+bool LogFile::isFile(const QByteArray &path)
+{
+    struct stat st;
+    return !path.isEmpty() && stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool LogFile::isDirectory(const QByteArray &path)
+{
+    struct stat st;
+    return !path.isEmpty() && stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Each missing directory on the way down is made; one that appears meanwhile
+// (another writer) is as good.
+bool LogFile::makeDirectories(const QByteArray &path)
+{
+    if (path.isEmpty() || isDirectory(path))
+        return false;
+    for (int slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        if (path.at(slash - 1) == '/')
+            continue;
+        const QByteArray parent = path.left(slash);
+        if (mkdir(parent.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    return isDirectory(path);
+}
+
+QByteArray LogFile::encodeName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString LogFile::decodeName(const QByteArray &path)
+{
+    return QFile::decodeName(path);
 }
 
 #endif

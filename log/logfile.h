@@ -49,6 +49,21 @@ public:
     // nothing, when from is not a regular file or anything exists at to.
     static bool rename(const QByteArray &from, const QByteArray &to);
 
+    // Following links, as for the configuration and the log root: whether
+    // there is a regular file (a directory) at path.
+    static bool isFile(const QByteArray &path);
+    static bool isDirectory(const QByteArray &path);
+    // Creates the directory and every missing parent when no directory exists
+    // at path; true when it did. False, doing nothing, when the directory
+    // exists already, and for an empty path.
+    static bool makeDirectories(const QByteArray &path);
+
+    // Native path from text and back. Where the local encoding cannot hold a
+    // path's bytes the text is only a rendering of it: system calls take the
+    // native path.
+    static QByteArray encodeName(const QString &path);
+    static QString decodeName(const QByteArray &path);
+
 private:
 #ifdef Q_OS_WIN
     QFile file;

@@ -5,8 +5,6 @@
 #include "util/utility.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QTextCodec>
 
 #include <cstdio>
@@ -20,6 +18,13 @@ const char sectionMarker[] = "    <<<< New Section >>>>\n";
 QString fromNarrow(const char *text)
 {
     return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+// The directory part of a native path joined with '/'.
+QByteArray directoryOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArray();
 }
 
 // time stamp, " : ", text, "\n"  or  text, "\n"
@@ -168,7 +173,7 @@ void Logger::formatted(int level, Gate gate, bool withTime, const char *format, 
 // missing), banner, body, close, unlock.
 template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 {
-    const QString path = config.logFilePath;
+    const QByteArray path = config.nativeLogFilePath;
 
     if (mutexHandle)
         mutexHandle->lock(); // a failed wait does not stop the write
@@ -177,9 +182,8 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
     if (!path.isEmpty()) {
         rotateIfFull();
         // Only a missing directory is worth a second attempt.
-        const QByteArray nativePath = QFile::encodeName(path);
-        if (!file.open(nativePath) && Utility::makePath(QFileInfo(path).path()))
-            file.open(nativePath);
+        if (!file.open(path) && LogFile::makeDirectories(directoryOf(path)))
+            file.open(path);
     }
 
     const bool banner = bannerPending;
@@ -218,7 +222,7 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 // is never followed, renamed or replaced.
 void Logger::rotateIfFull()
 {
-    const QByteArray path = QFile::encodeName(config.logFilePath);
+    const QByteArray &path = config.nativeLogFilePath;
     const qint64 size = LogFile::regularFileSize(path); // one look-up serves both tests
     if (size < 0)
         return;
