@@ -1,6 +1,7 @@
 #include "log/logger.h"
 
 #include "log/logfile.h"
+#include "platform/filelock.h"
 #include "platform/namedmutex.h"
 #include "util/utility.h"
 
@@ -48,6 +49,7 @@ Logger::Logger(const char *tag, const char *fileName, int useKyRoot)
     mutexHandle = std::make_unique<NamedMutex>(mutexName.toUtf8().toStdString());
     if (!mutexHandle->isValid())
         mutexHandle.reset();
+    fileLock = std::make_unique<FileLock>();
     enabled = loadConfig();
 }
 
@@ -71,6 +73,22 @@ bool Logger::readConfigFile(const QString &path)
 bool Logger::setupLogPath()
 {
     return config.setupLogPath();
+}
+
+// In the log file's directory, under the name the system-wide lock gives its
+// file: one per tag and file name, beside every log file of theirs.
+QByteArray Logger::nativeFileLockPath() const
+{
+    const QByteArray &path = config.nativeLogFilePath;
+    if (path.isEmpty())
+        return QByteArray();
+    return directoryOf(path) + '/'
+            + QByteArray::fromStdString(NamedMutex::lockFileName(mutexName.toUtf8().toStdString()));
+}
+
+QString Logger::fileLockPath() const
+{
+    return LogFile::decodeName(nativeFileLockPath());
 }
 
 bool Logger::isDataLogEnabled() const
@@ -174,45 +192,52 @@ void Logger::formatted(int level, Gate gate, bool withTime, const char *format, 
 template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 {
     const QByteArray path = config.nativeLogFilePath;
-
-    if (mutexHandle)
-        mutexHandle->lock(); // a failed wait does not stop the write
-
-    LogFile file;
-    if (!path.isEmpty()) {
-        rotateIfFull();
-        // Only a missing directory is worth a second attempt.
-        if (!file.open(path) && LogFile::makeDirectories(directoryOf(path)))
-            file.open(path);
-    }
-
     const bool banner = bannerPending;
     bannerPending = false;
-    if (file.isOpen()) {
-        QString out;
-        QDateTime now;
-        if (withTime)
-            now = QDateTime::currentDateTimeUtc(); // made local by the formatting
-        if (banner) {
-            out += QLatin1String(startBanner);
-            if (withTime) {
-                out += QLatin1String("Date: ");
-                out += Utility::dateString(now);
-                out += QLatin1Char('\n');
+    if (path.isEmpty())
+        return;
+
+    // A failed wait does not stop the write as long as the other lock holds.
+    const bool mutexHeld = mutexHandle && mutexHandle->lock();
+    const std::string lockPath = nativeFileLockPath().toStdString();
+    bool fileLockHeld = fileLock->lock(lockPath);
+    // Only a missing directory is worth a second attempt.
+    if (!fileLockHeld && LogFile::makeDirectories(directoryOf(path)))
+        fileLockHeld = fileLock->lock(lockPath);
+
+    if (mutexHeld || fileLockHeld) {
+        rotateIfFull();
+        LogFile file;
+        if (!file.open(path) && LogFile::makeDirectories(directoryOf(path)))
+            file.open(path);
+        if (file.isOpen()) {
+            QString out;
+            QDateTime now;
+            if (withTime)
+                now = QDateTime::currentDateTimeUtc(); // made local by the formatting
+            if (banner) {
+                out += QLatin1String(startBanner);
+                if (withTime) {
+                    out += QLatin1String("Date: ");
+                    out += Utility::dateString(now);
+                    out += QLatin1Char('\n');
+                }
             }
+            QString stamp;
+            if (withTime) {
+                stamp += QLatin1Char('[');
+                stamp += Utility::timeString(now);
+                stamp += QLatin1Char(']');
+            }
+            body(out, stamp);
+            if (!out.isEmpty())
+                file.write(QTextCodec::codecForLocale()->fromUnicode(out));
+            file.close();
         }
-        QString stamp;
-        if (withTime) {
-            stamp += QLatin1Char('[');
-            stamp += Utility::timeString(now);
-            stamp += QLatin1Char(']');
-        }
-        body(out, stamp);
-        if (!out.isEmpty())
-            file.write(QTextCodec::codecForLocale()->fromUnicode(out));
-        file.close();
     }
 
+    if (fileLockHeld)
+        fileLock->unlock();
     if (mutexHandle)
         mutexHandle->unlock();
 }

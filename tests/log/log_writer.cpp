@@ -3,6 +3,7 @@
 //
 //   log_writer <root> <count> <id>   write count lines as writer id
 //   log_writer <root> hold           take the mutex, print "locked", wait
+//   log_writer <root> holdfile       the same with the lock file beside the log
 //   log_writer <root> limit <bytes> <count>
 //                                    with a file-size limit of bytes, write count
 //                                    lines as writer 0 at once; exit code 6 when
@@ -11,10 +12,13 @@
 // Writers start once <root>/go exists. The log is tag TCONC, file conc.log.
 
 #include "log/logger.h"
+#include "platform/filelock.h"
 #include "platform/namedmutex.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -41,6 +45,22 @@ int main(int argc, char *argv[])
         return 2;
     const QString root = args.at(1);
     qputenv("KYROOT", root.toLocal8Bit());
+
+    if (args.at(2) == QLatin1String("holdfile")) {
+        Logger logger("TCONC", "conc.log", 1);
+        const QString path = logger.fileLockPath();
+        if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+            return 3;
+        FileLock lock;
+        if (!lock.lock(QFile::encodeName(path).toStdString()))
+            return 3;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        for (int i = 0; i < 600; ++i)
+            QThread::sleep(1);
+        lock.unlock();
+        return 4;
+    }
 
     if (args.at(2) == QLatin1String("hold")) {
         NamedMutex mutex("TCONC_conc.log");

@@ -44,6 +44,7 @@ private slots:
 
     void processesThroughRotation_data();
     void processesThroughRotation();
+    void killedHolderDoesNotBlock_data();
     void killedHolderDoesNotBlock();
     void threadsInOneProcess();
     void diskFull();
@@ -57,7 +58,9 @@ private:
     // maxFileSize > 0: every numbered copy must have been full when it was
     // rotated, and be full by no more than one entry.
     Scan scan(int maxFileSize = 0) const;
-    void startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count, int lines);
+    QProcessEnvironment withoutLockDirectory() const;
+    void startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count, int lines,
+                      bool lockDirectoryUsable = true);
 
     std::unique_ptr<QTemporaryDir> tempDir;
     QString rootPath;
@@ -145,12 +148,31 @@ Scan TestLogConcurrency::scan(int maxFileSize) const
     return result;
 }
 
+// Without a runtime directory, and with the lock directory in the temporary
+// directory taken by a directory others may enter: the system-wide lock is not
+// to be had.
+QProcessEnvironment TestLogConcurrency::withoutLockDirectory() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    const QString temporary = tempDir->path() + "/tmp";
+    const QString taken = temporary + QString("/papanel-%1").arg(::geteuid());
+    if (QDir().mkpath(taken))
+        QFile::setPermissions(taken, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
+    environment.insert("TMPDIR", temporary);
+    return environment;
+}
+
 void TestLogConcurrency::startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count,
-                                      int lines)
+                                      int lines, bool lockDirectoryUsable)
 {
     for (int id = 0; id < count; ++id) {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!lockDirectoryUsable)
+            process->setProcessEnvironment(withoutLockDirectory());
         process->start(LOG_WRITER_PATH, {root(), QString::number(lines), QString::number(id)});
         QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
         writers.push_back(std::move(process));
@@ -159,22 +181,27 @@ void TestLogConcurrency::startWriters(std::vector<std::unique_ptr<QProcess>> &wr
 
 void TestLogConcurrency::processesThroughRotation_data()
 {
+    QTest::addColumn<int>("writerCount");
+    QTest::addColumn<int>("lineCount");
     QTest::addColumn<int>("maxFiles");
     QTest::addColumn<bool>("allKept");
-    QTest::newRow("nothing deleted") << 512 << true;
-    QTest::newRow("history deleted on the way") << 3 << false;
+    QTest::addColumn<bool>("lockDirectoryUsable");
+    QTest::newRow("nothing deleted") << 8 << 400 << 512 << true << true;
+    QTest::newRow("history deleted on the way") << 8 << 400 << 3 << false << true;
+    QTest::newRow("16 writers, no usable lock directory") << 16 << 1000 << 512 << true << false;
 }
 
 void TestLogConcurrency::processesThroughRotation()
 {
+    QFETCH(int, writerCount);
+    QFETCH(int, lineCount);
     QFETCH(int, maxFiles);
     QFETCH(bool, allKept);
-    const int writerCount = 8;
-    const int lineCount = 400;
+    QFETCH(bool, lockDirectoryUsable);
     configure("MaxFileSize=20000\nMaxFiles=" + QByteArray::number(maxFiles) + "\n");
 
     std::vector<std::unique_ptr<QProcess>> writers;
-    startWriters(writers, writerCount, lineCount);
+    startWriters(writers, writerCount, lineCount, lockDirectoryUsable);
     QVERIFY(LogTest::writeFile(root() + "/go", "go"));
     for (auto &writer : writers) {
         QVERIFY(writer->waitForFinished(240000));
@@ -183,10 +210,24 @@ void TestLogConcurrency::processesThroughRotation()
     }
 
     const Scan result = scan(20000);
-    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    int written = 0;
+    int twice = 0;
+    for (const auto &entry : result.lines) {
+        written += entry.second > 0 ? 1 : 0;
+        twice += entry.second > 1 ? 1 : 0;
+    }
+    QVERIFY2(result.faults.isEmpty(),
+             qPrintable(QString("%1 faults, %2 of %3 lines lost, %4 written twice, %5 of %6 "
+                                "banners:\n")
+                                .arg(result.faults.size())
+                                .arg(writerCount * lineCount - written)
+                                .arg(writerCount * lineCount)
+                                .arg(twice)
+                                .arg(result.banners)
+                                .arg(writerCount)
+                        + result.faults.mid(0, 5).join('\n')));
     QVERIFY(result.files > (allKept ? 10 : 1));
-    for (const auto &entry : result.lines)
-        QVERIFY2(entry.second == 1, "a line written twice");
+    QCOMPARE(twice, 0);
     if (allKept) {
         QCOMPARE(result.banners, writerCount);
         QCOMPARE(int(result.lines.size()), writerCount * lineCount);
@@ -195,19 +236,33 @@ void TestLogConcurrency::processesThroughRotation()
     }
 }
 
-// The kernel drops the lock of a dead holder.
+void TestLogConcurrency::killedHolderDoesNotBlock_data()
+{
+    QTest::addColumn<QString>("hold");
+    QTest::addColumn<bool>("lockDirectoryUsable");
+    QTest::newRow("system-wide lock") << "hold" << true;
+    QTest::newRow("lock beside the log, no usable lock directory") << "holdfile" << false;
+    QTest::newRow("lock beside the log, lock directory usable") << "holdfile" << true;
+}
+
+// Either lock keeps every writer out while it is held; the kernel drops the
+// lock of a dead holder.
 void TestLogConcurrency::killedHolderDoesNotBlock()
 {
+    QFETCH(QString, hold);
+    QFETCH(bool, lockDirectoryUsable);
     configure("MaxFileSize=20000\n");
     QProcess holder;
-    holder.start(LOG_WRITER_PATH, {root(), "hold"});
+    if (!lockDirectoryUsable)
+        holder.setProcessEnvironment(withoutLockDirectory());
+    holder.start(LOG_WRITER_PATH, {root(), hold});
     QVERIFY(holder.waitForStarted(30000));
     while (!holder.canReadLine())
         QVERIFY2(holder.waitForReadyRead(30000), "holder did not take the lock");
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
 
     std::vector<std::unique_ptr<QProcess>> writers;
-    startWriters(writers, 4, 100);
+    startWriters(writers, 4, 100, lockDirectoryUsable);
     QVERIFY(LogTest::writeFile(root() + "/go", "go"));
 
     // While the lock is held nobody opens the file.
