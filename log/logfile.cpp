@@ -38,9 +38,21 @@ bool LogFile::open(const QByteArray &path)
     return file.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
 }
 
+bool LogFile::openExisting(const QByteArray &path)
+{
+    if (!QFileInfo::exists(QString::fromUtf8(path)))
+        return false;
+    return open(path);
+}
+
 bool LogFile::isOpen() const
 {
     return file.isOpen();
+}
+
+qint64 LogFile::size() const
+{
+    return file.size();
 }
 
 bool LogFile::write(const QByteArray &data)
@@ -132,14 +144,30 @@ bool withinFileSizeLimit(off_t length, qint64 size)
 // regular file it changes nothing.
 bool LogFile::open(const QByteArray &path)
 {
+    return openFile(path, O_CREAT);
+}
+
+bool LogFile::openExisting(const QByteArray &path)
+{
+    return openFile(path, 0);
+}
+
+qint64 LogFile::size() const
+{
+    return length;
+}
+
+bool LogFile::openFile(const QByteArray &path, int create)
+{
     close();
     do {
         fd = ::open(path.constData(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+                    O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | create, 0666);
     } while (fd < 0 && errno == EINTR);
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
         close();
+    length = fd >= 0 ? qint64(st.st_size) : 0;
     return fd >= 0;
 }
 
@@ -148,16 +176,11 @@ bool LogFile::isOpen() const
     return fd >= 0;
 }
 
-// The writers of one file take turns, so the size read here is where the data
-// goes.
 bool LogFile::write(const QByteArray &data)
 {
     if (fd < 0)
         return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return false;
-    const off_t before = st.st_size;
+    const off_t before = off_t(length);
     if (!withinFileSizeLimit(before, data.size()))
         return false;
 
@@ -178,6 +201,7 @@ bool LogFile::write(const QByteArray &data)
         next += written;
         left -= written;
     }
+    length += data.size();
     return true;
 }
 
@@ -246,7 +270,7 @@ bool LogFile::makeDirectories(const QByteArray &path)
         if (path.at(slash - 1) == '/')
             continue;
         const QByteArray parent = path.left(slash);
-        if (mkdir(parent.constData(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(parent.constData(), 0777) != 0 && errno != EEXIST && !isDirectory(parent))
             return false;
     }
     if (mkdir(path.constData(), 0777) != 0 && errno != EEXIST)

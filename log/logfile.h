@@ -33,7 +33,11 @@ public:
     // Opens path for appending, creating the file when it is missing. Fails
     // when anything but a regular file is there (a symbolic link, a pipe).
     bool open(const QByteArray &path);
+    // The same for a file that exists already; nothing is created.
+    bool openExisting(const QByteArray &path);
     bool isOpen() const;
+    // The size of the open file.
+    qint64 size() const;
     // Appends all of data or nothing; "\n" becomes the platform's line end.
     bool write(const QByteArray &data);
     void close();
@@ -68,7 +72,10 @@ private:
 #ifdef Q_OS_WIN
     QFile file;
 #else
+    bool openFile(const QByteArray &path, int create);
+
     int fd = -1;
+    qint64 length = 0; // where the next write goes: the writers of one file take turns
 #endif
 };
 

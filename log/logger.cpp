@@ -206,9 +206,14 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
         fileLockHeld = fileLock->lock(lockPath);
 
     if (mutexHeld || fileLockHeld) {
-        rotateIfFull();
+        // The rotation test, made on the open file (it is the common case
+        // that there is nothing to rotate).
         LogFile file;
-        if (!file.open(path) && LogFile::makeDirectories(directoryOf(path)))
+        if (file.openExisting(path) && file.size() >= qint64(config.maxFileSize)) {
+            file.close();
+            rotateIfFull();
+        }
+        if (!file.isOpen() && !file.open(path) && LogFile::makeDirectories(directoryOf(path)))
             file.open(path);
         if (file.isOpen()) {
             QString out;

@@ -94,7 +94,7 @@ public:
 
     // Renames a file that has reached maxFileSize to the lowest free number
     // <file>.000 to <file>.<maxFiles - 1>; when all are taken, deletes them and
-    // takes 000. Called with the mutex held.
+    // takes 000. Called with the locks held.
     void rotateIfFull();
 
 private:

@@ -100,7 +100,7 @@ namespace {
 // Opens the regular file at path without following a link, creating it when
 // it is missing; read-only when it is someone else's that this user may only
 // read (flock needs no more). -1 on failure.
-int openLockFile(const std::string &path)
+int openLockFile(const std::string &path, struct stat &st)
 {
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd;
@@ -114,7 +114,6 @@ int openLockFile(const std::string &path)
     }
     if (fd < 0)
         return -1;
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return -1;
@@ -122,13 +121,6 @@ int openLockFile(const std::string &path)
     return fd;
 }
 
-bool sameFile(int fd, const std::string &path)
-{
-    struct stat held;
-    struct stat named;
-    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino;
-}
 
 } // namespace
 
@@ -141,10 +133,13 @@ bool FileLock::lock(const std::string &path)
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (m_fd < 0 || path != m_path) {
             release();
-            m_fd = openLockFile(path);
+            struct stat st;
+            m_fd = openLockFile(path, st);
             if (m_fd < 0)
                 return false;
             m_path = path;
+            m_device = st.st_dev;
+            m_inode = st.st_ino;
         }
         int result;
         do {
@@ -154,7 +149,9 @@ bool FileLock::lock(const std::string &path)
             release();
             return false;
         }
-        if (sameFile(m_fd, path))
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && named.st_dev == m_device
+            && named.st_ino == m_inode)
             return true;
         release(); // closing drops the lock
     }

@@ -39,6 +39,8 @@ private:
     void *m_handle = nullptr;
 #else
     int m_fd = -1;
+    unsigned long long m_device = 0; // identity of the open file
+    unsigned long long m_inode = 0;
 #endif
     std::string m_path;
 };
