@@ -63,6 +63,10 @@ private:
     // The settings reader takes a text path. When the local encoding cannot
     // hold the native path, the reader is given the open file through the
     // process's descriptor directory instead (read once, at construction).
+    // The reader caches files by path and takes one for unchanged while its
+    // size and modification time are: a different file that comes to the same
+    // descriptor number with the same size and time would be taken for the
+    // first.
     QString settingsPath(const QByteArray &path)
     {
         const QString text = LogFile::decodeName(path);
