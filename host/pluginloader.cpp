@@ -106,7 +106,11 @@ std::string PluginLoader::defaultPath()
     }
     const std::string dir = executableDirectory();
     if (!dir.empty()) {
-        for (const char *candidate : {"/libpapanel.so", "/../libpapanel.so"}) {
+        for (const char *candidate : {"/libpapanel.so", "/../libpapanel.so",
+#ifdef PAHOST_INSTALLED_PLUGIN
+                                      "/" PAHOST_INSTALLED_PLUGIN,
+#endif
+             }) {
             const std::string path = dir + candidate;
             if (fileExists(path))
                 return path;
