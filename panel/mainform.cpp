@@ -136,14 +136,14 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     {
         // These slots are connected by hand; their names look like those the
         // binding by name takes for itself, and it would warn about each.
-        const MessageFilter quiet({MessageFilter::unmatchedSlot("on_timeout_clearSelect()"),
-                                   MessageFilter::unmatchedSlot(
-                                           "on_staSelected_slot(QByteArray,QStringList)"),
-                                   MessageFilter::unmatchedSlot("on_slider_clicked(int)"),
-                                   MessageFilter::unmatchedSlot("on_messagebox_clicked_slot(int)"),
-                                   MessageFilter::unmatchedSlot("on_stationSel_clicked_slot(int)"),
-                                   MessageFilter::unmatchedSlot("on_addInfo_slot(PAInfo&)"),
-                                   MessageFilter::unmatchedSlot("on_modifyInfo_slot(PAInfo&)")});
+        const MessageFilter quiet(
+                {MessageFilter::unmatchedSlot("on_timeout_clearSelect()"),
+                 MessageFilter::unmatchedSlot("on_staSelected_slot(QByteArray,QStringList)"),
+                 MessageFilter::unmatchedSlot("on_slider_clicked(int)"),
+                 MessageFilter::unmatchedSlot("on_messagebox_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_stationSel_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_addInfo_slot(PAInfo&)"),
+                 MessageFilter::unmatchedSlot("on_modifyInfo_slot(PAInfo&)")});
         ui->setupUi(this);
     }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

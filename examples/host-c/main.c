@@ -25,7 +25,7 @@
 #include <string.h>
 
 #ifndef PAPANEL_PLUGIN_PATH
-#  error "PAPANEL_PLUGIN_PATH: the library to load (papanel_PLUGIN, pkg-config --variable=plugin papanel)"
+#error "PAPANEL_PLUGIN_PATH: the library to load (papanel_PLUGIN, pkg-config --variable=plugin papanel)"
 #endif
 
 /* The exports, looked up with dlsym. */
@@ -36,7 +36,8 @@ typedef void(PA_CDECL *MoveDialogFn)(const WindowPlacement *);
 typedef int32_t(PA_CDECL *RegisterHostPointerFn)(const void *);
 typedef void(PA_CDECL *UnregisterHostPointerFn)(int32_t);
 
-static struct {
+static struct
+{
     void *library;
     ShowDialogFn showDialog;
     CloseDialogFn closeDialog;
@@ -45,7 +46,8 @@ static struct {
     UnregisterHostPointerFn unregisterHostPointer;
 } plugin;
 
-static struct {
+static struct
+{
     Display *display;
     Window window;
     Atom protocols;
@@ -60,11 +62,11 @@ static int32_t handles[7];
 static int handleCount;
 
 /* The catalogues stay valid while the panel exists. */
-static const AudioItem preRecorded[] = { { 11, "Train arriving" }, { 12, "Mind the gap" } };
-static const AudioItem backgroundMusic[] = { { 101, "Light music" } };
+static const AudioItem preRecorded[] = {{11, "Train arriving"}, {12, "Mind the gap"}};
+static const AudioItem backgroundMusic[] = {{101, "Light music"}};
 
-static const char *const typeNames[] = { "?",        "pre-recorded", "microphone", "monitoring",
-                                         "music",    "volume",       "fire alarm", "text" };
+static const char *const typeNames[] = {"?",     "pre-recorded", "microphone", "monitoring",
+                                        "music", "volume",       "fire alarm", "text"};
 
 static const char *typeName(int32_t type)
 {
@@ -127,8 +129,8 @@ static void copyText(char *field, size_t size, const char *text)
 static void fillBlocks(StationConfigBlock *stations, ZoneConfigBlock *zones,
                        AudioConfigBlock *audio)
 {
-    static const char *const stationNames[] = { "Central", "North Gate", "Airport" };
-    static const char *const zoneNames[] = { "Up platform", "Down platform", "Concourse" };
+    static const char *const stationNames[] = {"Central", "North Gate", "Airport"};
+    static const char *const zoneNames[] = {"Up platform", "Down platform", "Concourse"};
     int i;
 
     memset(stations, 0, sizeof *stations);
@@ -216,8 +218,7 @@ static void processXEvents(void)
             host.height = event.xconfigure.height;
             placementFor(&placement);
             plugin.moveDialog(&placement);
-        } else if (event.type == ClientMessage
-                   && (Atom)event.xclient.message_type == host.protocols
+        } else if (event.type == ClientMessage && (Atom)event.xclient.message_type == host.protocols
                    && (Atom)event.xclient.data.l[0] == host.deleteWindow) {
             g_main_loop_quit(host.loop);
         }
@@ -270,10 +271,10 @@ static int openWindow(void)
     screen = DefaultScreen(host.display);
     host.width = 960;
     host.height = 711;
-    host.window = XCreateSimpleWindow(host.display, RootWindow(host.display, screen), 0, 0,
-                                      (unsigned)host.width, (unsigned)host.height, 0,
-                                      BlackPixel(host.display, screen),
-                                      BlackPixel(host.display, screen));
+    host.window =
+            XCreateSimpleWindow(host.display, RootWindow(host.display, screen), 0, 0,
+                                (unsigned)host.width, (unsigned)host.height, 0,
+                                BlackPixel(host.display, screen), BlackPixel(host.display, screen));
     XSelectInput(host.display, host.window, StructureNotifyMask);
     classHint.res_name = resName;
     classHint.res_class = resClass;
@@ -313,7 +314,7 @@ int main(int argc, char **argv)
     static StationConfigBlock stations;
     static ZoneConfigBlock zones;
     static AudioConfigBlock audio;
-    static GSourceFuncs xFuncs = { xPrepare, xCheck, xDispatch, NULL, NULL, NULL };
+    static GSourceFuncs xFuncs = {xPrepare, xCheck, xDispatch, NULL, NULL, NULL};
     const char *path = getenv("PAPANEL_PLUGIN");
     const int seconds = argc > 1 ? atoi(argv[1]) : 10;
     WindowPlacement placement;
@@ -349,7 +350,8 @@ int main(int argc, char **argv)
         g_source_remove(timer);
 
         ok = panelIsInWindow();
-        printf("the panel %s in window 0x%lx\n", ok ? "was" : "was NOT", (unsigned long)host.window);
+        printf("the panel %s in window 0x%lx\n", ok ? "was" : "was NOT",
+               (unsigned long)host.window);
         /* The panel sends its last stop commands from inside CloseDialog. */
         plugin.closeDialog(placement.key);
         printf("CloseDialog\n");

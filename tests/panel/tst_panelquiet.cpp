@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
-#include <QTimer>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 // The panel writes nothing to the host's log in normal operation but the
 // "installHook" debug line of its dialogs.
