@@ -217,8 +217,23 @@ void MainForm::showEvent(QShowEvent *event)
 void MainForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && ui->grpbStaSel)
+    if (event->type() == QEvent::LanguageChange && ui->grpbStaSel) {
         ui->retranslateUi(this);
+        reapplyHostTexts();
+    }
+}
+
+void MainForm::reapplyHostTexts()
+{
+    // The form's texts in the new language put the zone boxes' defaults back;
+    // the configured zones show their own names again. The station names, the
+    // volume, the countdown and the message text are not texts of the form's
+    // translation, so a language change leaves them as they are.
+    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
+                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
+    for (int k = 0; k < zoneCount; ++k)
+        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
 }
 
 void MainForm::on_initUI()
