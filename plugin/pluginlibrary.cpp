@@ -1,6 +1,7 @@
 #include "plugin/pluginlibrary.h"
 
 #include "platform/qmfcapp.h"
+#include "plugin/panellanguage.h"
 
 #include <QCoreApplication>
 
@@ -46,10 +47,12 @@ void PluginLibrary::load(void *instance)
     // not use it itself), so the application must not be left behind.
     if (applicationFlag())
         std::atexit(releaseApplication);
+    PanelLanguage::install(PanelLanguage::requested());
 }
 
 void PluginLibrary::unload()
 {
+    PanelLanguage::remove();
     if (applicationFlag())
         QCoreApplication::exit(0);
     cleanupPapanelResources();

@@ -7,9 +7,12 @@ class PluginLibrary
 public:
     // Registers the embedded resources and makes sure the toolkit runs inside
     // the host; remembers whether the library created the application object.
+    // Puts the translator of the language PAPANEL_LANG asks for on the
+    // application (none for Chinese).
     static void load(void *instance);
-    // Ends the application object the library created, if any, and unregisters
-    // the resources.
+    // Takes the library's translator off the application, ends the
+    // application object the library created, if any, and unregisters the
+    // resources.
     static void unload();
 };
 
