@@ -9,6 +9,7 @@ packages=(
     libglib2.0-dev libx11-dev nlohmann-json3-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei jq
     g++-mingw-w64-i686
+    dpkg-dev file
     "$@"
 )
 
