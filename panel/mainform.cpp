@@ -110,23 +110,26 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     listening = false;
 
     // The host's blocks are copied whole; the panel never reads them again.
+    // Every count of the copies lies between 0 and what exists: a count below 0
+    // reads as 0, one above the records of a block as that number of records.
     std::memset(&stationCfg, 0, sizeof stationCfg);
     std::memcpy(&stationCfg, stations, sizeof stationCfg);
-    if (stationCfg.stationCount > PA_MAX_STATIONS)
-        stationCfg.stationCount = PA_MAX_STATIONS;
+    stationCfg.stationCount = qBound(0, stationCfg.stationCount, int(PA_MAX_STATIONS));
     std::memset(&zoneCfg, 0, sizeof zoneCfg);
     std::memcpy(&zoneCfg, zones, sizeof zoneCfg);
+    zoneCfg.zoneCount = qBound(0, zoneCfg.zoneCount, int(PA_MAX_ZONES));
     std::memset(&status, 0, sizeof status);
     std::memset(&selectionMask, 0, sizeof selectionMask);
     std::memset(&audioCfg, 0, sizeof audioCfg);
     std::memcpy(&audioCfg, audio, sizeof audioCfg);
+    audioCfg.textMessageCount = qBound(0, audioCfg.textMessageCount, int(PA_MAX_TEXT_MESSAGES));
+    audioCfg.preRecordCount = std::max(0, audioCfg.preRecordCount);
+    audioCfg.bgMusicCount = std::max(0, audioCfg.bgMusicCount);
     std::memset(&command, 0, sizeof command);
     std::memset(&listenCommand, 0, sizeof listenCommand);
 
-    // Only the 140 entries of the block exist, whatever the count says.
-    const int messageCount = qBound(0, audioCfg.textMessageCount, PA_MAX_TEXT_MESSAGES);
     textMessages.clear();
-    for (int i = 0; i < messageCount; ++i)
+    for (int i = 0; i < audioCfg.textMessageCount; ++i)
         textMessages.append(audioCfg.textMessages[i]);
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLayout>
+#include <QListWidget>
 #include <QProcess>
 #include <QtTest>
 
@@ -180,6 +181,8 @@ private slots:
     void badArgumentsCreateNothing();
     void textMessageCountBounds_data();
     void textMessageCountBounds();
+    void countFieldBounds_data();
+    void countFieldBounds();
     void handlesResolveOnlyWhileRegistered();
     void catalogueSlots_data();
     void catalogueSlots();
@@ -465,6 +468,99 @@ void TestHostAbi::textMessageCountBounds()
     putInt(blocks.audio, TextMessageCountAt, count);
     QVERIFY(show(18, blocks, 0));
     QCOMPARE(invokeInt(panelOf(containers().first()), "textMessageCount"), expected);
+}
+
+void TestHostAbi::countFieldBounds_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("expected");
+    const int lowest = int(INT32_MIN);
+    const int highest = int(INT32_MAX);
+    const struct
+    {
+        const char *field;
+        int capacity;
+    } blocks[] = {{"stations", 64}, {"zones", 8}, {"texts", 140}};
+    for (const auto &block : blocks) {
+        QTest::addRow("%s lowest", block.field) << block.field << lowest << 0;
+        QTest::addRow("%s -1", block.field) << block.field << -1 << 0;
+        QTest::addRow("%s 0", block.field) << block.field << 0 << 0;
+        QTest::addRow("%s above capacity", block.field)
+                << block.field << block.capacity + 1 << block.capacity;
+        QTest::addRow("%s highest", block.field) << block.field << highest << block.capacity;
+    }
+    // The host's catalogue arrays have no size the panel could check: only
+    // counts of 0 and below are the panel's to handle.
+    for (const char *field : {"preRecord", "bgMusic"}) {
+        QTest::addRow("%s lowest", field) << field << lowest << 0;
+        QTest::addRow("%s -1", field) << field << -1 << 0;
+    }
+}
+
+void TestHostAbi::countFieldBounds()
+{
+    QFETCH(QString, field);
+    QFETCH(int, count);
+    QFETCH(int, expected);
+    constexpr int ItemSize = 60;
+    std::vector<unsigned char> items(2 * ItemSize);
+    putInt(items, 0, 17);
+    putText(items, 4, "Arrival");
+    putInt(items, ItemSize, 18);
+    putText(items, ItemSize + 4, "Departure");
+
+    Blocks blocks;
+    // Fixed to its own station, so that the station records are searched.
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    putInt(blocks.audio, PreRecordCountAt, 2);
+    putSlot(blocks.audio, PreRecordItemsAt, items.data());
+    putInt(blocks.audio, BgMusicCountAt, 2);
+    putSlot(blocks.audio, BgMusicItemsAt, items.data());
+    if (field == QLatin1String("stations"))
+        putInt(blocks.stations, StationCountAt, count);
+    else if (field == QLatin1String("zones"))
+        putInt(blocks.zones, 0, count);
+    else if (field == QLatin1String("texts"))
+        putInt(blocks.audio, TextMessageCountAt, count);
+    else if (field == QLatin1String("preRecord"))
+        putInt(blocks.audio, PreRecordCountAt, count);
+    else
+        putInt(blocks.audio, BgMusicCountAt, count);
+
+    QVERIFY(show(23, blocks, 0));
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    QTest::qWait(20); // shown and painted
+
+    int shown = 0;
+    if (field == QLatin1String("stations")) {
+        shown = invokeInt(panel, "stationCount");
+    } else if (field == QLatin1String("zones")) {
+        for (int k = 1; k <= 8; ++k) {
+            auto *box = panel->findChild<QWidget *>(QStringLiteral("chk%1").arg(k));
+            QVERIFY(box);
+            shown += box->isVisible() ? 1 : 0;
+        }
+    } else if (field == QLatin1String("texts")) {
+        shown = invokeInt(panel, "textMessageCount");
+        auto *titles = panel->findChild<QListWidget *>(QStringLiteral("lwBroadcastText"));
+        QVERIFY(titles);
+        QCOMPARE(titles->count(), expected);
+    } else {
+        const bool pre = field == QLatin1String("preRecord");
+        auto *box = panel->findChild<QComboBox *>(pre ? QStringLiteral("cbxPreRecord")
+                                                      : QStringLiteral("cbxBGMusic"));
+        QVERIFY(box);
+        shown = box->count();
+        // An empty catalogue starts nothing.
+        click(panel, "btnSelectRegionAll");
+        click(panel, pre ? "btnOpenPreRecord" : "btnOpenBGMusic");
+        QCOMPARE(received().size(), 0);
+    }
+    QCOMPARE(shown, expected);
 }
 
 void TestHostAbi::handlesResolveOnlyWhileRegistered()
