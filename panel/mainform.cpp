@@ -21,10 +21,6 @@
 
 namespace {
 
-// The highest station number a selection can carry: stationHex holds at most
-// 127 hexadecimal digits of four stations each.
-constexpr int maxSelectableStation = 127 * 4;
-
 qint64 steadyMs()
 {
     static const QElapsedTimer timer = [] {
@@ -288,25 +284,40 @@ void MainForm::on_initUI()
     if (audioCfg.stationLock == 1) {
         // Fixed to the panel's own station: the last station of its group.
         const QByteArray group = HostText::bytes(audioCfg.groupNo, sizeof audioCfg.groupNo);
-        const auto usable = [](int n) { return n >= 1 && n <= maxSelectableStation; };
         int own = 0;
-        bool found = false;
+        int ownIndex = -1;
         for (int i = stationCfg.stationCount - 1; i >= 0; --i) {
             const StationRecord &station = stationCfg.stations[i];
             if (HostText::bytes(station.groupNo, sizeof station.groupNo) == group) {
                 selectedStationNames.append(HostText::decode(station.name, sizeof station.name));
                 own = station.stationNo;
-                found = true;
+                ownIndex = i;
                 break;
             }
         }
-        if ((!found || !usable(own)) && stationCfg.stationCount > 0) {
+        if (ownIndex < 0 && stationCfg.stationCount > 0) {
             own = stationCfg.stations[0].stationNo;
             logger->logTime3("[initUI] The GroupNO:[%s] matching the profile was not found !",
                              group.constData());
+        } else if (ownIndex >= 0 && own < 1) {
+            // No station number: the first station's number stands in for it.
+            const int first = stationCfg.stations[0].stationNo;
+            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                             "number %d, below 1: the first station's number %d is taken !",
+                             group.constData(), own, first);
+            own = first;
+        } else if (ownIndex >= 0 && own > PA_MAX_STATION_NO) {
+            // Found, but a command cannot address it: it must not turn into
+            // another station, so the panel has no station bit at all and
+            // refuses every command (checkSelection()).
+            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                             "number %d, above %d, the highest a command can carry: no station "
+                             "is selectable !",
+                             group.constData(), own, PA_MAX_STATION_NO);
+            own = 0;
         }
         stationBits.clear();
-        if (usable(own)) {
+        if (own >= 1 && own <= PA_MAX_STATION_NO) {
             stationBits = QByteArray(own, '0');
             stationBits[0] = '1';
         }
@@ -392,7 +403,10 @@ void MainForm::sendCommand(bool start)
 
 bool MainForm::checkSelection()
 {
-    if (selectedStationNames.isEmpty()) {
+    // A panel fixed to a station that no station bit can stand for has no
+    // station to send to, though it shows its name.
+    const bool unaddressable = audioCfg.stationLock == 1 && !stationBits.contains('1');
+    if (selectedStationNames.isEmpty() || unaddressable) {
         showNotice(QStringLiteral("未选择车站！请先选择车站。"));
         return false;
     }

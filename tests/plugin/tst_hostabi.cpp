@@ -159,6 +159,29 @@ void hostDeleted(RawMessage message, int context)
     received().append(r);
 }
 
+// While it lives, closes every modal dialog that comes up from its title bar
+// and counts them, so that a test expecting a refusal cannot hang.
+class NoticeCloser
+{
+public:
+    NoticeCloser()
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++closed;
+                modal->close();
+            }
+        });
+        poll.start();
+    }
+    int count() const { return closed; }
+
+private:
+    QTimer poll;
+    int closed = 0;
+};
+
 } // namespace
 
 class TestHostAbi : public QObject
@@ -187,6 +210,7 @@ private slots:
     void catalogueSlots_data();
     void catalogueSlots();
     void commandsReachTheHost();
+    void ownStationAboveLimitIsNoOtherStation();
     void deletedMessageArrivesByValue();
     void closeWhileConfirmationIsModal();
 
@@ -670,6 +694,34 @@ void TestHostAbi::commandsReachTheHost()
     QCOMPARE(stop.context, 4242);
     QCOMPARE(intAt(stop.record, 8), 6);
     QCOMPARE(intAt(stop.record, 24), 0);
+}
+
+void TestHostAbi::ownStationAboveLimitIsNoOtherStation()
+{
+    Blocks blocks;
+    putInt(blocks.stations, StationCountAt, 2);
+    putText(blocks.stations, StationsAt, QByteArray("G0\0", 3));
+    putInt(blocks.stations, StationsAt + StationNoAt, 1);
+    putText(blocks.stations, StationsAt + StationRecordSize, QByteArray("G1\0", 3));
+    putInt(blocks.stations, StationsAt + StationRecordSize + StationNoAt, 600);
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(24, blocks, 1));
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+
+    // Station 600 cannot be written into a command: nothing may go to
+    // station 1 in its place. Every start is refused with a notice.
+    click(panel, "btnSelectRegionAll");
+    NoticeCloser notices;
+    for (const char *button : {"btnOpenFAS", "btnOpenListen", "btnOpenMicrophone"})
+        click(panel, button);
+    for (const Received &r : received())
+        qWarning("sent type %d to stations \"%s\"", intAt(r.record, CommandTypeAt),
+                 r.record.constData() + CommandStationHexAt);
+    QCOMPARE(received().size(), 0);
+    QCOMPARE(notices.count(), 3);
 }
 
 void TestHostAbi::deletedMessageArrivesByValue()
