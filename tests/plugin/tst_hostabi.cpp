@@ -197,6 +197,8 @@ private slots:
     void sameKeyClosesOldestFirst();
     void moveReachesEveryPanelOfKey();
     void containerLooksAndLayout();
+    void placementWithinPaintableBounds_data();
+    void placementWithinPaintableBounds();
     void stationCountIsClamped();
     void panelsHoldIndependentCopies();
     void setStatusUnknownKeyChangesNothing();
@@ -394,6 +396,69 @@ void TestHostAbi::containerLooksAndLayout()
     // The container's own background is the dark blue.
     const QImage image = c->grab(QRect(0, 0, 4, 4)).toImage();
     QCOMPARE(QColor(image.pixel(0, 0)), QColor(7, 54, 80));
+}
+
+void TestHostAbi::placementWithinPaintableBounds_data()
+{
+    QTest::addColumn<bool>("move"); // given to MoveDialog after a normal ShowDialog
+    QTest::addColumn<QList<int>>("place"); // x, y, width, height
+    const int lowest = int(INT32_MIN);
+    const int highest = int(INT32_MAX);
+    for (bool move : {false, true}) {
+        const char *how = move ? "MoveDialog" : "ShowDialog";
+        QTest::addRow("%s, width 1452068296", how) << move << QList<int>{0, 0, 1452068296, 700};
+        QTest::addRow("%s, height 1452068296", how) << move << QList<int>{0, 0, 900, 1452068296};
+        QTest::addRow("%s, highest size", how) << move << QList<int>{0, 0, highest, highest};
+        QTest::addRow("%s, negative size", how) << move << QList<int>{0, 0, -900, lowest};
+        QTest::addRow("%s, far corner", how)
+                << move << QList<int>{highest, highest, highest, highest};
+        QTest::addRow("%s, lowest position", how) << move << QList<int>{lowest, lowest, 900, 700};
+    }
+}
+
+void TestHostAbi::placementWithinPaintableBounds()
+{
+    QFETCH(bool, move);
+    QFETCH(QList<int>, place);
+    Blocks blocks;
+    if (move) {
+        QVERIFY(show(25, blocks, 0));
+        moveDialog(placement(25, place[0], place[1], place[2], place[3]).data());
+    } else {
+        QVERIFY(show(25, blocks, 0, place[0], place[1], place[2], place[3]));
+    }
+    QWidget *container = containers().value(0);
+    QVERIFY(container);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    QTest::qWait(50); // painted by the event loop
+
+    // Within what a window buffer can hold, and no edge beyond the int range.
+    const QRect geometry = container->geometry();
+    QVERIFY2(geometry.width() >= 0 && geometry.width() <= 16384,
+             qPrintable(QString::number(geometry.width())));
+    QVERIFY2(geometry.height() >= 0 && geometry.height() <= 16384,
+             qPrintable(QString::number(geometry.height())));
+    QVERIFY(qint64(geometry.x()) + geometry.width() <= qint64(INT32_MAX) / 2);
+    QVERIFY(qint64(geometry.y()) + geometry.height() <= qint64(INT32_MAX) / 2);
+    QVERIFY(qint64(geometry.x()) >= qint64(INT32_MIN) / 2);
+    QVERIFY(qint64(geometry.y()) >= qint64(INT32_MIN) / 2);
+    // A size the host asked for within the bounds stays as it was.
+    if (place[2] > 0 && place[2] <= 900)
+        QCOMPARE(geometry.width(), place[2]);
+    if (place[3] > 0 && place[3] <= 700)
+        QCOMPARE(geometry.height(), place[3]);
+    if (place[2] < 0)
+        QCOMPARE(geometry.width(), 0);
+
+    // Painting the whole container into a pixmap works.
+    if (!geometry.isEmpty()) {
+        const QPixmap pixmap = container->grab();
+        QVERIFY(!pixmap.isNull());
+        QCOMPARE(pixmap.size(), geometry.size());
+    }
+    if (!panel->size().isEmpty())
+        QVERIFY(!panel->grab().isNull());
 }
 
 void TestHostAbi::stationCountIsClamped()
