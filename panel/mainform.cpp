@@ -723,7 +723,6 @@ void MainForm::startSource(int type, QPushButton *openButton)
 {
     if (broadcasting)
         return;
-    QPointer<MainForm> self(this);
     if (!checkSelection())
         return;
 
@@ -743,10 +742,8 @@ void MainForm::startSource(int type, QPushButton *openButton)
 
     command.type = type;
     command.value = value;
-    sendCommand(true);
-    if (!self)
-        return;
-
+    // The source is on before the host hears of it: a host that closes the
+    // panel from inside its start callback gets the stop for it.
     openButton->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     broadcasting = true;
     openButton->setEnabled(false);
@@ -755,6 +752,7 @@ void MainForm::startSource(int type, QPushButton *openButton)
         if (button != openButton && button != closeButton(type))
             button->setEnabled(false);
     }
+    sendCommand(true);
 }
 
 void MainForm::stopSource(int type, QPushButton *openButton)
@@ -830,18 +828,17 @@ void MainForm::on_btnCloseInformation_clicked()
 
 void MainForm::on_btnOpenListen_clicked()
 {
-    QPointer<MainForm> self(this);
     if (!checkSelection())
         return;
     fillCommand();
     listenCommand = command;
     listenCommand.type = PA_CMD_MONITOR;
     listenCommand.value = 1;
-    if (!callHost(stationCfg.startCommand, &listenCommand))
-        return;
+    // On before the host hears of it, as a source is.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     listening = true;
     ui->btnOpenListen->setEnabled(false);
+    callHost(stationCfg.startCommand, &listenCommand);
 }
 
 void MainForm::on_btnCloseListen_clicked()

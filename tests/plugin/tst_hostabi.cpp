@@ -123,6 +123,40 @@ QList<Received> &received()
     return calls;
 }
 
+// A host that closes a panel from inside one of its functions: armed for the
+// first call of the function (and command type, unless -1), it calls
+// CloseDialog with the key once, after the call was recorded.
+struct CloseFromCallback
+{
+    bool armed = false;
+    QString function;
+    int type = -1;
+    int32_t key = 0;
+    void (*closeDialog)(int32_t) = nullptr;
+
+    void arm(void (*close)(int32_t), int32_t panelKey, const QString &name, int commandType = -1)
+    {
+        closeDialog = close;
+        key = panelKey;
+        function = name;
+        type = commandType;
+        armed = true;
+    }
+    void reactTo(const QString &name, int commandType)
+    {
+        if (!armed || name != function || (type >= 0 && commandType != type))
+            return;
+        armed = false;
+        closeDialog(key);
+    }
+};
+
+CloseFromCallback &closeFromCallback()
+{
+    static CloseFromCallback reaction;
+    return reaction;
+}
+
 void recordCommand(const char *function, const unsigned char *mask, const void *command,
                    int context)
 {
@@ -132,6 +166,7 @@ void recordCommand(const char *function, const unsigned char *mask, const void *
     r.record = QByteArray(static_cast<const char *>(command), CommandSize);
     r.context = context;
     received().append(r);
+    closeFromCallback().reactTo(r.function, intAt(r.record, CommandTypeAt));
 }
 
 void hostStart(const unsigned char *mask, void *command, int context)
@@ -157,6 +192,7 @@ void hostDeleted(RawMessage message, int context)
     r.record = QByteArray(reinterpret_cast<const char *>(message.bytes), PAInfoSize);
     r.context = context;
     received().append(r);
+    closeFromCallback().reactTo(r.function, -1);
 }
 
 // While it lives, closes every modal dialog that comes up from its title bar
@@ -215,6 +251,8 @@ private slots:
     void ownStationAboveLimitIsNoOtherStation();
     void deletedMessageArrivesByValue();
     void closeWhileConfirmationIsModal();
+    void closeInsideStartCallback_data();
+    void closeInsideStartCallback();
 
 private:
     QString m_path;
@@ -301,6 +339,7 @@ void TestHostAbi::cleanup()
         unregisterPointer(handle);
     m_handles.clear();
     received().clear();
+    closeFromCallback().armed = false;
 }
 
 void TestHostAbi::cleanupTestCase()
@@ -859,6 +898,60 @@ void TestHostAbi::closeWhileConfirmationIsModal()
     QCOMPARE(received().at(0).function, QStringLiteral("stop"));
     QCOMPARE(intAt(received().at(0).record, CommandTypeAt), 3);
     QCOMPARE(intAt(received().at(0).record, CommandValueAt), 0);
+}
+
+void TestHostAbi::closeInsideStartCallback_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("value");
+    QTest::newRow("fire alarm") << "btnOpenFAS" << 6 << 65119;
+    QTest::newRow("microphone") << "btnOpenMicrophone" << 2 << 1;
+    QTest::newRow("text") << "btnOpenInformation" << 7 << 1;
+    QTest::newRow("monitoring") << "btnOpenListen" << 3 << 1;
+}
+
+void TestHostAbi::closeInsideStartCallback()
+{
+    QFETCH(QString, button);
+    QFETCH(int, type);
+    QFETCH(int, value);
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(26, blocks, 9));
+    QPointer<QWidget> container = containers().value(0);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+
+    // The host closes the panel while it handles the start.
+    closeFromCallback().arm(closeDialog, 26, QStringLiteral("start"));
+    auto *open = panel->findChild<QAbstractButton *>(button);
+    QVERIFY(open);
+    open->click();
+    m_openKeys.clear();
+    QVERIFY(!closeFromCallback().armed);
+    QVERIFY(container.isNull());
+
+    // What was started is stopped, with the record of its start.
+    QCOMPARE(received().size(), 2);
+    const Received start = received().at(0);
+    const Received stop = received().at(1);
+    QCOMPARE(start.function, QStringLiteral("start"));
+    QCOMPARE(intAt(start.record, CommandTypeAt), type);
+    QCOMPARE(intAt(start.record, CommandValueAt), value);
+    QCOMPARE(stop.function, QStringLiteral("stop"));
+    QCOMPARE(stop.context, 9);
+    QCOMPARE(intAt(stop.record, CommandTypeAt), type);
+    QCOMPARE(intAt(stop.record, CommandValueAt), 0);
+    QCOMPARE(stop.record.left(CommandValueAt), start.record.left(CommandValueAt));
+    QCOMPARE(stop.record.mid(CommandValueAt + 4), start.record.mid(CommandValueAt + 4));
+    QCOMPARE(stop.mask, start.mask);
+    // Nothing follows once the panel is gone.
+    QTest::qWait(50);
+    QCOMPARE(received().size(), 2);
 }
 
 QTEST_MAIN(TestHostAbi)
