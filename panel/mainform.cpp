@@ -851,11 +851,12 @@ void MainForm::on_btnCloseListen_clicked()
     listenCommand = command;
     listenCommand.type = PA_CMD_MONITOR;
     listenCommand.value = 0;
-    if (!callHost(stationCfg.stopCommand, &listenCommand))
-        return;
+    // Off before the host hears of it: a host that closes the panel from
+    // inside its stop callback gets no second stop.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(buttonStyle));
     listening = false;
     ui->btnOpenListen->setEnabled(true);
+    callHost(stationCfg.stopCommand, &listenCommand);
 }
 
 // ---------------------------------------------------------------------------

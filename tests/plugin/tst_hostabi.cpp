@@ -253,6 +253,8 @@ private slots:
     void closeWhileConfirmationIsModal();
     void closeInsideStartCallback_data();
     void closeInsideStartCallback();
+    void closeInsideMonitoringStop_data();
+    void closeInsideMonitoringStop();
 
 private:
     QString m_path;
@@ -952,6 +954,53 @@ void TestHostAbi::closeInsideStartCallback()
     // Nothing follows once the panel is gone.
     QTest::qWait(50);
     QCOMPARE(received().size(), 2);
+}
+
+void TestHostAbi::closeInsideMonitoringStop_data()
+{
+    QTest::addColumn<bool>("withSource");
+    QTest::newRow("monitoring only") << false;
+    QTest::newRow("beside the microphone") << true;
+}
+
+void TestHostAbi::closeInsideMonitoringStop()
+{
+    QFETCH(bool, withSource);
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(27, blocks, 9));
+    QPointer<QWidget> container = containers().value(0);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+    click(panel, "btnOpenListen");
+    if (withSource)
+        click(panel, "btnOpenMicrophone");
+    received().clear();
+
+    // The host closes the panel while it handles the monitoring stop.
+    closeFromCallback().arm(closeDialog, 27, QStringLiteral("stop"), 3);
+    auto *stop = panel->findChild<QAbstractButton *>(QStringLiteral("btnCloseListen"));
+    QVERIFY(stop);
+    stop->click();
+    m_openKeys.clear();
+    QVERIFY(!closeFromCallback().armed);
+    QVERIFY(container.isNull());
+    QTest::qWait(50);
+
+    // One monitoring stop; then the stop of the source that was still on.
+    QStringList seen;
+    for (const Received &r : received())
+        seen.append(QStringLiteral("%1 %2 %3")
+                            .arg(r.function)
+                            .arg(intAt(r.record, CommandTypeAt))
+                            .arg(intAt(r.record, CommandValueAt)));
+    QStringList expected = {QStringLiteral("stop 3 0")};
+    if (withSource)
+        expected.append(QStringLiteral("stop 2 0"));
+    QCOMPARE(seen, expected);
 }
 
 QTEST_MAIN(TestHostAbi)
