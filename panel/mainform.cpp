@@ -266,11 +266,15 @@ void MainForm::on_initUI()
     ui->lwBroadcastText->setCurrentRow(0);
     ui->teInformationEdit->setTextColor(Qt::black);
 
+    // Monitoring that is on (a later show) stays on: its start button stays
+    // locked and yellow, and its record is kept for its stop.
     const QString normal = QString::fromLatin1(buttonStyle);
-    for (QPushButton *button : {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation,
-                                ui->btnOpenListen, ui->btnCloseListen})
+    for (QPushButton *button :
+         {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
         button->setStyleSheet(normal);
-    ui->btnOpenListen->setEnabled(true);
+    if (!listening)
+        ui->btnOpenListen->setStyleSheet(normal);
+    ui->btnOpenListen->setEnabled(!listening);
     ui->btnCloseListen->setEnabled(true);
 
     restoreButtons();
@@ -327,7 +331,8 @@ void MainForm::on_initUI()
     }
 
     uiStateTimer->start();
-    std::memset(&listenCommand, 0, sizeof listenCommand);
+    if (!listening)
+        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,7 @@ private slots:
     void monitoringBesideSource();
     void monitoringStopRefused();
     void monitoringStopWhenOff();
+    void reshowKeepsMonitoring();
 
     void volumePressAtLeftEnd();
     void volumeDrag();
@@ -49,6 +50,12 @@ private:
         std::unique_ptr<PanelHost> host;
     };
     static void prepare(Ready &ready);
+    // A panel fixed to its own station 3, with zones 1 and 3 checked: a new
+    // initialisation selects the same station again.
+    static void prepareLocked(Ready &ready);
+    // Hides and shows the container and waits for the initialisation that
+    // follows the show (it puts the play count back to item 0).
+    static void reshow(PanelHost &host);
     static QStringList sourceButtonNames();
 };
 
@@ -77,6 +84,31 @@ void TestPanelSources::prepare(Ready &ready)
     ready.host->selectStations("101", {QStringLiteral("S3"), QStringLiteral("S1")});
     ready.host->checkZones({1, 3});
     HostRecorder::clear();
+}
+
+void TestPanelSources::prepareLocked(Ready &ready)
+{
+    ready.blocks.addStation(1, "S1", "G0");
+    ready.blocks.addStation(3, "S3", "G1");
+    ready.blocks.audio().stationLock = 1;
+    ready.blocks.addZone(1, "Z1");
+    ready.blocks.addZone(2, "Z2");
+    ready.blocks.addZone(3, "Z3");
+    ready.blocks.setPreRecord({PanelBlocks::item(11, "p0"), PanelBlocks::item(12, "p1")});
+    ready.blocks.setBgMusic({PanelBlocks::item(40, "m0")});
+    ready.blocks.addMessage(1, "T1", "first message");
+    ready.host.reset(new PanelHost(ready.blocks));
+    ready.host->checkZones({1, 3});
+    HostRecorder::clear();
+}
+
+void TestPanelSources::reshow(PanelHost &host)
+{
+    auto *plays = host.widget<QComboBox>("cbxBroadcastNum");
+    plays->setCurrentIndex(9);
+    host.container()->hide();
+    host.container()->show();
+    QTRY_COMPARE(plays->currentIndex(), 0);
 }
 
 QStringList TestPanelSources::sourceButtonNames()
@@ -311,6 +343,43 @@ void TestPanelSources::monitoringStopWhenOff()
     ready.host->click("btnCloseListen");
     QVERIFY(HostRecorder::calls().isEmpty());
     QVERIFY(noDialog.texts().isEmpty());
+}
+
+void TestPanelSources::reshowKeepsMonitoring()
+{
+    Ready ready;
+    prepareLocked(ready);
+    PanelHost &host = *ready.host;
+    host.widget<QComboBox>("cbxBroadcastNum")->setCurrentIndex(6);
+    host.click("btnOpenListen");
+    QCOMPARE(HostRecorder::commands().size(), 1);
+    const PaCommand start = HostRecorder::commands().at(0).command;
+    QCOMPARE(start.playCount, 7);
+    QCOMPARE(QByteArray(start.stationHex), QByteArray("4"));
+
+    reshow(host);
+    // Monitoring is still on: its start button stays locked and yellow.
+    auto *openListen = host.widget<QPushButton>("btnOpenListen");
+    QVERIFY(host.panel()->isListening());
+    QVERIFY(!openListen->isEnabled());
+    QCOMPARE(openListen->styleSheet(), QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    QVERIFY(host.widget<QPushButton>("btnCloseListen")->isEnabled());
+    host.click("btnOpenListen");
+    QCOMPARE(HostRecorder::commands().size(), 1);
+
+    // Closing stops it with the record of its start.
+    host.close();
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    const PaCommand stop = calls.at(1).command;
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(stop.type, 3);
+    QCOMPARE(stop.value, 0);
+    QCOMPARE(stop.marker, 1);
+    QCOMPARE(stop.playCount, 7);
+    QCOMPARE(stop.zoneBits, start.zoneBits);
+    QCOMPARE(QByteArray(stop.stationHex), QByteArray("4"));
+    QCOMPARE(QByteArray(stop.text), QByteArray(start.text));
 }
 
 void TestPanelSources::volumePressAtLeftEnd()
