@@ -277,11 +277,16 @@ void MainForm::on_initUI()
     ui->btnOpenListen->setEnabled(!listening);
     ui->btnCloseListen->setEnabled(true);
 
-    restoreButtons();
-
+    // A source that is on (a later show) keeps its locked buttons, its
+    // disabled option widgets and its time label: only its own stop is offered.
+    if (!broadcasting)
+        restoreButtons();
+    const QLabel *running = broadcasting ? timeLabel(command.type) : nullptr;
     for (QLabel *label : {ui->lbListenTime, ui->lbFASTime, ui->lbMicrophoneTime,
-                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime})
-        label->hide();
+                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime}) {
+        if (label != running)
+            label->hide();
+    }
 
     selectedStationNames.clear();
 
@@ -762,7 +767,8 @@ void MainForm::startSource(int type, QPushButton *openButton)
 
 void MainForm::stopSource(int type, QPushButton *openButton)
 {
-    if (!broadcasting)
+    // Only the source that is on can be stopped.
+    if (!broadcasting || command.type != type)
         return;
     QPointer<MainForm> self(this);
     if (!checkSelection())

@@ -35,6 +35,8 @@ private slots:
     void monitoringStopRefused();
     void monitoringStopWhenOff();
     void reshowKeepsMonitoring();
+    void reshowKeepsSource_data();
+    void reshowKeepsSource();
 
     void volumePressAtLeftEnd();
     void volumeDrag();
@@ -380,6 +382,74 @@ void TestPanelSources::reshowKeepsMonitoring()
     QCOMPARE(stop.zoneBits, start.zoneBits);
     QCOMPARE(QByteArray(stop.stationHex), QByteArray("4"));
     QCOMPARE(QByteArray(stop.text), QByteArray(start.text));
+}
+
+void TestPanelSources::reshowKeepsSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("type");
+    QTest::newRow("fire alarm") << "FAS"
+                                << "lbFASTime" << 6;
+    QTest::newRow("microphone") << "Microphone"
+                                << "lbMicrophoneTime" << 2;
+    QTest::newRow("pre-recorded") << "PreRecord"
+                                  << "lbPreRecordTime" << 1;
+    QTest::newRow("background music") << "BGMusic"
+                                      << "lbBGMusicTime" << 4;
+    QTest::newRow("text") << "Information"
+                          << "lbInformationTime" << 7;
+}
+
+void TestPanelSources::reshowKeepsSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, label);
+    QFETCH(int, type);
+    Ready ready;
+    prepareLocked(ready);
+    PanelHost &host = *ready.host;
+    MainForm *panel = host.panel();
+    const QByteArray open = "btnOpen" + source.toLatin1();
+    const QByteArray close = "btnClose" + source.toLatin1();
+    host.click(open);
+    QCOMPARE(HostRecorder::commands().size(), 1);
+
+    reshow(host);
+    // The source is still on and only its own stop is offered.
+    QVERIFY(panel->isBroadcasting());
+    for (const QString &name : sourceButtonNames()) {
+        auto *button = host.widget<QPushButton>(name.toLatin1());
+        QCOMPARE(button->isEnabled(), name.toLatin1() == close);
+    }
+    QCOMPARE(host.widget<QPushButton>(open)->styleSheet(),
+             QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    for (const char *name :
+         {"cbxBroadcastNum", "cbxPreRecord", "cbxBGMusic", "lwBroadcastText", "teInformationEdit",
+          "btnAddInfo", "btnModifyInfo", "btnDelectInfo", "horizSliderVolume"})
+        QVERIFY2(!host.widget<QWidget>(name)->isEnabled(), name);
+    QVERIFY(host.widget<QLabel>(label.toLatin1())->isVisible());
+
+    // The stop of any other source does nothing, even when its slot is reached.
+    for (const char *other : {"FAS", "Microphone", "PreRecord", "BGMusic", "Information"}) {
+        if (source == QLatin1String(other))
+            continue;
+        QVERIFY(QMetaObject::invokeMethod(
+                panel, qPrintable(QStringLiteral("on_btnClose%1_clicked").arg(other))));
+    }
+    QCOMPARE(HostRecorder::commands().size(), 1);
+    QVERIFY(panel->isBroadcasting());
+
+    // Its own stop ends it.
+    host.click(close);
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(calls.at(1).command.type, type);
+    QCOMPARE(calls.at(1).command.value, 0);
+    QVERIFY(!panel->isBroadcasting());
+    for (const QString &name : sourceButtonNames())
+        QVERIFY(host.widget<QPushButton>(name.toLatin1())->isEnabled());
 }
 
 void TestPanelSources::volumePressAtLeftEnd()
