@@ -8,6 +8,9 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QProcess>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <cstdint>
@@ -255,8 +258,13 @@ private slots:
     void closeInsideStartCallback();
     void closeInsideMonitoringStop_data();
     void closeInsideMonitoringStop();
+    void closeInsideToolkitHandler_data();
+    void closeInsideToolkitHandler();
+    void unloadWithDeletionPending();
 
 private:
+    void loadLibrary();
+
     QString m_path;
     void *m_library = nullptr;
     ShowDialogFn showDialog = nullptr;
@@ -319,6 +327,11 @@ void TestHostAbi::initTestCase()
 {
     m_path = QString::fromLocal8Bit(qgetenv("PAPANEL_PLUGIN"));
     QVERIFY2(!m_path.isEmpty(), "PAPANEL_PLUGIN must name the built libpapanel.so");
+    loadLibrary();
+}
+
+void TestHostAbi::loadLibrary()
+{
     m_library = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
     QVERIFY2(m_library, dlerror());
     showDialog = reinterpret_cast<ShowDialogFn>(dlsym(m_library, "ShowDialog"));
@@ -892,7 +905,11 @@ void TestHostAbi::closeWhileConfirmationIsModal()
     m_openKeys.clear();
 
     QVERIFY(dialog); // the question was up when the host closed the panel
-    QVERIFY(container.isNull());
+    // The panel's handler that ran the question was still on the stack: the
+    // container was hidden at once and goes once control is back in the
+    // event loop.
+    QVERIFY(!container || container->isHidden());
+    QTRY_VERIFY(container.isNull());
     QTRY_VERIFY(dialog.isNull());
     // Monitoring was on: its stop went out before CloseDialog returned, and
     // nothing of the destroyed panel ran after the question's loop.
@@ -935,7 +952,8 @@ void TestHostAbi::closeInsideStartCallback()
     open->click();
     m_openKeys.clear();
     QVERIFY(!closeFromCallback().armed);
-    QVERIFY(container.isNull());
+    QVERIFY(!container || container->isHidden());
+    QTRY_VERIFY(container.isNull());
 
     // What was started is stopped, with the record of its start.
     QCOMPARE(received().size(), 2);
@@ -987,7 +1005,8 @@ void TestHostAbi::closeInsideMonitoringStop()
     stop->click();
     m_openKeys.clear();
     QVERIFY(!closeFromCallback().armed);
-    QVERIFY(container.isNull());
+    QVERIFY(!container || container->isHidden());
+    QTRY_VERIFY(container.isNull());
     QTest::qWait(50);
 
     // One monitoring stop; then the stop of the source that was still on.
@@ -1001,6 +1020,153 @@ void TestHostAbi::closeInsideMonitoringStop()
     if (withSource)
         expected.append(QStringLiteral("stop 2 0"));
     QCOMPARE(seen, expected);
+}
+
+void TestHostAbi::closeInsideToolkitHandler_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("volume start of the slider's release") << "release";
+    QTest::newRow("volume start of the slider's press") << "press";
+    QTest::newRow("notice of the slider's release, host timer") << "release notice";
+    QTest::newRow("deleted message callback") << "deleted";
+}
+
+void TestHostAbi::closeInsideToolkitHandler()
+{
+    QFETCH(QString, how);
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    putSlot(blocks.stations, TextDeletedAt, reinterpret_cast<const void *>(&hostDeleted));
+    QVERIFY(show(28, blocks, 3));
+    QPointer<QWidget> container = containers().value(0);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+    auto *slider = panel->findChild<QSlider *>(QStringLiteral("horizSliderVolume"));
+    auto *remove = panel->findChild<QAbstractButton *>(QStringLiteral("btnDelectInfo"));
+    QVERIFY(slider && remove);
+    QWidget *target = how == QLatin1String("deleted") ? static_cast<QWidget *>(remove) : slider;
+
+    // The widget whose event handler runs must outlive it.
+    QPointer<QWidget> watched = target;
+    bool inHandler = false;
+    bool destroyedInHandler = false;
+    connect(target, &QObject::destroyed, [&] { destroyedInHandler = inHandler; });
+
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QPoint handle =
+            slider->style()
+                    ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                    .center();
+
+    QTimer hostTimer;
+    int sentWhenClosed = -1;
+    if (how == QLatin1String("press")) {
+        closeFromCallback().arm(closeDialog, 28, QStringLiteral("start"));
+        inHandler = true;
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+        inHandler = false;
+    } else {
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+        QCOMPARE(received().size(), 1);
+        if (how == QLatin1String("release")) {
+            closeFromCallback().arm(closeDialog, 28, QStringLiteral("start"));
+        } else if (how == QLatin1String("release notice")) {
+            click(panel, "btnClearSelect");
+            // The host closes the panel from its own timer while the notice
+            // about the missing zone is up.
+            hostTimer.setInterval(5);
+            connect(&hostTimer, &QTimer::timeout, [&] {
+                if (!QApplication::activeModalWidget())
+                    return;
+                hostTimer.stop();
+                closeDialog(28);
+                sentWhenClosed = received().size();
+            });
+            hostTimer.start();
+        }
+        inHandler = true;
+        if (how == QLatin1String("deleted")) {
+            // Yes to the delete question; the host closes inside the report.
+            closeFromCallback().arm(closeDialog, 28, QStringLiteral("deleted"));
+            QTimer::singleShot(50, [] {
+                if (QWidget *question = QApplication::activeModalWidget()) {
+                    if (auto *yes =
+                                question->findChild<QAbstractButton *>(QStringLiteral("btnYes")))
+                        yes->click();
+                }
+            });
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle);
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle);
+        }
+        inHandler = false;
+    }
+    m_openKeys.clear();
+    QVERIFY(!closeFromCallback().armed);
+    if (sentWhenClosed < 0)
+        sentWhenClosed = received().size();
+    QVERIFY2(!destroyedInHandler, "deleted while its event handler ran");
+
+    // The registry entry went at once: the key reaches nothing any more.
+    if (container) {
+        QVERIFY(!container->isVisible());
+        const QRect before = container->geometry();
+        moveDialog(placement(28, 1, 2, 300, 200).data());
+        QCOMPARE(container->geometry(), before);
+    }
+    closeDialog(28);
+    // The panel and its container go once control is back in the event loop,
+    // and nothing reaches the host after CloseDialog.
+    QTRY_VERIFY(watched.isNull());
+    QTRY_VERIFY(container.isNull());
+    QTest::qWait(20);
+    QCOMPARE(received().size(), sentWhenClosed);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestHostAbi::unloadWithDeletionPending()
+{
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(29, blocks, 1));
+    QPointer<QWidget> container = containers().value(0);
+    QPointer<QWidget> panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+    closeFromCallback().arm(closeDialog, 29, QStringLiteral("start"));
+    auto *open = panel->findChild<QAbstractButton *>(QStringLiteral("btnOpenMicrophone"));
+    QVERIFY(open);
+    open->click();
+    m_openKeys.clear();
+    QCOMPARE(received().size(), 2); // the start, and its stop from CloseDialog
+    // Closed from inside the start: the deletion waits for the event loop.
+    QVERIFY(container && panel);
+
+    // The host unloads the library before its event loop runs again.
+    for (int32_t handle : qAsConst(m_handles))
+        unregisterPointer(handle);
+    m_handles.clear();
+    QCOMPARE(dlclose(m_library), 0);
+    m_library = nullptr;
+    QVERIFY(container.isNull());
+    QVERIFY(panel.isNull());
+    // The event loop meets nothing of the unloaded library.
+    QTest::qWait(50);
+    QCOMPARE(received().size(), 2);
+
+    loadLibrary();
 }
 
 QTEST_MAIN(TestHostAbi)
