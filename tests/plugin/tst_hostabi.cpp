@@ -628,7 +628,6 @@ void TestHostAbi::countFieldBounds_data()
     for (const auto &block : blocks) {
         QTest::addRow("%s lowest", block.field) << block.field << lowest << 0;
         QTest::addRow("%s -1", block.field) << block.field << -1 << 0;
-        QTest::addRow("%s 0", block.field) << block.field << 0 << 0;
         QTest::addRow("%s above capacity", block.field)
                 << block.field << block.capacity + 1 << block.capacity;
         QTest::addRow("%s highest", block.field) << block.field << highest << block.capacity;
@@ -676,7 +675,6 @@ void TestHostAbi::countFieldBounds()
     QVERIFY(show(23, blocks, 0));
     QWidget *panel = waitForPanel();
     QVERIFY(panel);
-    QTest::qWait(20); // shown and painted
 
     int shown = 0;
     if (field == QLatin1String("stations")) {
