@@ -8,6 +8,7 @@
 #include "plugin/hostpointers.h"
 #include "util/buttonstyle.h"
 #include "util/hosttext.h"
+#include "util/messagefilter.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -155,7 +156,19 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
     ButtonStyle::button(ButtonStyle::activeColour, activeButtonStyle, sizeof activeButtonStyle);
 
-    ui->setupUi(this);
+    {
+        // These slots are connected by hand; their names look like those the
+        // binding by name takes for itself, and it would warn about each.
+        const MessageFilter quiet(
+                {MessageFilter::unmatchedSlot("on_timeout_clearSelect()"),
+                 MessageFilter::unmatchedSlot("on_staSelected_slot(QByteArray,QStringList)"),
+                 MessageFilter::unmatchedSlot("on_slider_clicked(int)"),
+                 MessageFilter::unmatchedSlot("on_messagebox_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_stationSel_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_addInfo_slot(PAInfo&)"),
+                 MessageFilter::unmatchedSlot("on_modifyInfo_slot(PAInfo&)")});
+        ui->setupUi(this);
+    }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     countdownTimer = new QTimer(this);
