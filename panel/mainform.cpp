@@ -22,10 +22,6 @@
 
 namespace {
 
-// The highest station number a selection can carry: stationHex holds at most
-// 127 hexadecimal digits of four stations each.
-constexpr int maxSelectableStation = 127 * 4;
-
 qint64 steadyMs()
 {
     static const QElapsedTimer timer = [] {
@@ -81,6 +77,30 @@ void copyTextField(char *dest, const char *src, int size)
 
 } // namespace
 
+// One of the panel's own frames that runs code which may close the panel: a
+// host call or a modal loop. When the outermost one ends on a panel whose
+// deletion was asked for meanwhile, the deletion is posted to the event loop.
+class MainForm::BusyScope
+{
+public:
+    explicit BusyScope(MainForm *form)
+        : form(form)
+    {
+        ++form->busyDepth;
+    }
+    ~BusyScope()
+    {
+        // A panel deleted at once (its container deleted by its owner) is gone.
+        if (form && --form->busyDepth == 0 && form->deletePending)
+            form->deleteLater();
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    QPointer<MainForm> form;
+};
+
 int MainForm::lastMessageBoxResult = 0;
 int MainForm::lastStationDialogResult = 0;
 
@@ -111,23 +131,26 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     listening = false;
 
     // The host's blocks are copied whole; the panel never reads them again.
+    // Every count of the copies lies between 0 and what exists: a count below 0
+    // reads as 0, one above the records of a block as that number of records.
     std::memset(&stationCfg, 0, sizeof stationCfg);
     std::memcpy(&stationCfg, stations, sizeof stationCfg);
-    if (stationCfg.stationCount > PA_MAX_STATIONS)
-        stationCfg.stationCount = PA_MAX_STATIONS;
+    stationCfg.stationCount = qBound(0, stationCfg.stationCount, int(PA_MAX_STATIONS));
     std::memset(&zoneCfg, 0, sizeof zoneCfg);
     std::memcpy(&zoneCfg, zones, sizeof zoneCfg);
+    zoneCfg.zoneCount = qBound(0, zoneCfg.zoneCount, int(PA_MAX_ZONES));
     std::memset(&status, 0, sizeof status);
     std::memset(&selectionMask, 0, sizeof selectionMask);
     std::memset(&audioCfg, 0, sizeof audioCfg);
     std::memcpy(&audioCfg, audio, sizeof audioCfg);
+    audioCfg.textMessageCount = qBound(0, audioCfg.textMessageCount, int(PA_MAX_TEXT_MESSAGES));
+    audioCfg.preRecordCount = std::max(0, audioCfg.preRecordCount);
+    audioCfg.bgMusicCount = std::max(0, audioCfg.bgMusicCount);
     std::memset(&command, 0, sizeof command);
     std::memset(&listenCommand, 0, sizeof listenCommand);
 
-    // Only the 140 entries of the block exist, whatever the count says.
-    const int messageCount = qBound(0, audioCfg.textMessageCount, PA_MAX_TEXT_MESSAGES);
     textMessages.clear();
-    for (int i = 0; i < messageCount; ++i)
+    for (int i = 0; i < audioCfg.textMessageCount; ++i)
         textMessages.append(audioCfg.textMessages[i]);
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
@@ -180,30 +203,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
 
 MainForm::~MainForm()
 {
-    // The host learns first that monitoring and then that the source stopped.
-    if (listening) {
-        listenCommand.type = PA_CMD_MONITOR;
-        listenCommand.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &listenCommand, hostContext);
-    }
-    if (broadcasting) {
-        command.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &command, hostContext);
-    }
-
-    countdownTimer->stop();
-    buttonCloseTimer->stop();
-    uiStateTimer->stop();
-    initTimer->stop();
-
-    if (!messageDialog.isNull())
-        emit closeMessageDlgSignal();
-    if (!stationDialog.isNull())
-        emit closeStationSelDlgSignal();
-    if (!editorDialog.isNull())
-        emit closeAddinfoDlgSignal();
+    shutDown();
     releaseDialogs();
     stationDialog = nullptr;
 
@@ -215,6 +215,58 @@ MainForm::~MainForm()
     delete ui;
 }
 
+void MainForm::shutDown()
+{
+    if (closed)
+        return;
+    // Closed first: whatever the host does inside the stops below reaches a
+    // panel that does nothing any more.
+    closed = true;
+    countdownTimer->stop();
+    buttonCloseTimer->stop();
+    uiStateTimer->stop();
+    initTimer->stop();
+    const bool wasListening = listening;
+    const bool wasBroadcasting = broadcasting;
+    listening = false;
+    broadcasting = false;
+
+    // The host learns first that monitoring and then that the source stopped.
+    QPointer<MainForm> self(this);
+    if (wasListening) {
+        listenCommand.type = PA_CMD_MONITOR;
+        listenCommand.value = 0;
+        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
+            stop(selectionMask.bytes, &listenCommand, hostContext);
+    }
+    if (self && wasBroadcasting) {
+        command.value = 0;
+        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
+            stop(selectionMask.bytes, &command, hostContext);
+    }
+    if (!self)
+        return;
+
+    // Open dialogs close without an answer; their modal loops end.
+    if (!messageDialog.isNull())
+        emit closeMessageDlgSignal();
+    if (!stationDialog.isNull())
+        emit closeStationSelDlgSignal();
+    if (!editorDialog.isNull())
+        emit closeAddinfoDlgSignal();
+    for (QDialog *dialog : qAsConst(runningDialogs)) {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+}
+
+void MainForm::deleteWhenIdle()
+{
+    deletePending = true;
+    if (busyDepth == 0)
+        deleteLater();
+}
+
 void MainForm::setStatus(const StatusRecord *record)
 {
     if (record)
@@ -223,7 +275,8 @@ void MainForm::setStatus(const StatusRecord *record)
 
 void MainForm::showEvent(QShowEvent *event)
 {
-    initTimer->start(10);
+    if (!closed)
+        initTimer->start(10);
     QWidget::showEvent(event);
 }
 
@@ -251,6 +304,8 @@ void MainForm::reapplyHostTexts()
 
 void MainForm::on_initUI()
 {
+    if (closed)
+        return;
     // Zones: the first zone's number decides whether they count from 0.
     zoneNumbersFromZero = false;
     QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
@@ -295,43 +350,67 @@ void MainForm::on_initUI()
     ui->lwBroadcastText->setCurrentRow(0);
     ui->teInformationEdit->setTextColor(Qt::black);
 
+    // Monitoring that is on (a later show) stays on: its start button stays
+    // locked and yellow, and its record is kept for its stop.
     const QString normal = QString::fromLatin1(buttonStyle);
-    for (QPushButton *button : {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation,
-                                ui->btnOpenListen, ui->btnCloseListen})
+    for (QPushButton *button :
+         {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
         button->setStyleSheet(normal);
-    ui->btnOpenListen->setEnabled(true);
+    if (!listening)
+        ui->btnOpenListen->setStyleSheet(normal);
+    ui->btnOpenListen->setEnabled(!listening);
     ui->btnCloseListen->setEnabled(true);
 
-    restoreButtons();
-
+    // A source that is on (a later show) keeps its locked buttons, its
+    // disabled option widgets and its time label: only its own stop is offered.
+    if (!broadcasting)
+        restoreButtons();
+    const QLabel *running = broadcasting ? timeLabel(command.type) : nullptr;
     for (QLabel *label : {ui->lbListenTime, ui->lbFASTime, ui->lbMicrophoneTime,
-                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime})
-        label->hide();
+                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime}) {
+        if (label != running)
+            label->hide();
+    }
 
     selectedStationNames.clear();
 
     if (audioCfg.stationLock == 1) {
         // Fixed to the panel's own station: the last station of its group.
         const QByteArray group = HostText::bytes(audioCfg.groupNo, sizeof audioCfg.groupNo);
-        const auto usable = [](int n) { return n >= 1 && n <= maxSelectableStation; };
         int own = 0;
-        bool found = false;
+        int ownIndex = -1;
         for (int i = stationCfg.stationCount - 1; i >= 0; --i) {
             const StationRecord &station = stationCfg.stations[i];
             if (HostText::bytes(station.groupNo, sizeof station.groupNo) == group) {
                 selectedStationNames.append(HostText::decode(station.name, sizeof station.name));
                 own = station.stationNo;
-                found = true;
+                ownIndex = i;
                 break;
             }
         }
-        if ((!found || !usable(own)) && stationCfg.stationCount > 0) {
+        if (ownIndex < 0 && stationCfg.stationCount > 0) {
             own = stationCfg.stations[0].stationNo;
             logger->logTime3("[initUI] The GroupNO:[%s] matching the profile was not found !",
                              group.constData());
+        } else if (ownIndex >= 0 && own < 1) {
+            // No station number: the first station's number stands in for it.
+            const int first = stationCfg.stations[0].stationNo;
+            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                             "number %d, below 1: the first station's number %d is taken !",
+                             group.constData(), own, first);
+            own = first;
+        } else if (ownIndex >= 0 && own > PA_MAX_STATION_NO) {
+            // Found, but a command cannot address it: it must not turn into
+            // another station, so the panel has no station bit at all and
+            // refuses every command (checkSelection()).
+            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                             "number %d, above %d, the highest a command can carry: no station "
+                             "is selectable !",
+                             group.constData(), own, PA_MAX_STATION_NO);
+            own = 0;
         }
         stationBits.clear();
-        if (usable(own)) {
+        if (own >= 1 && own <= PA_MAX_STATION_NO) {
             stationBits = QByteArray(own, '0');
             stationBits[0] = '1';
         }
@@ -341,7 +420,8 @@ void MainForm::on_initUI()
     }
 
     uiStateTimer->start();
-    std::memset(&listenCommand, 0, sizeof listenCommand);
+    if (!listening)
+        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -373,13 +453,33 @@ void MainForm::fillCommand()
 
 bool MainForm::callHost(const PaHostSlot &slot, PaCommand *record)
 {
+    if (closed)
+        return false;
     CommandCallback callback = HostPointers::command(slot);
     if (!callback)
         return true;
     // The host may close the panel from inside its callback.
     QPointer<MainForm> self(this);
-    callback(selectionMask.bytes, record, hostContext);
-    return !self.isNull();
+    {
+        BusyScope busy(this);
+        callback(selectionMask.bytes, record, hostContext);
+    }
+    return self && !closed;
+}
+
+bool MainForm::callTextHost(const PaHostSlot &slot, const PAInfo &record)
+{
+    if (closed)
+        return false;
+    TextMessageCallback callback = HostPointers::textMessage(slot);
+    if (!callback)
+        return true;
+    QPointer<MainForm> self(this);
+    {
+        BusyScope busy(this);
+        callback(record, hostContext);
+    }
+    return self && !closed;
 }
 
 void MainForm::sendCommand(bool start)
@@ -417,7 +517,10 @@ void MainForm::sendCommand(bool start)
 
 bool MainForm::checkSelection()
 {
-    if (selectedStationNames.isEmpty()) {
+    // A panel fixed to a station that no station bit can stand for has no
+    // station to send to, though it shows its name.
+    const bool unaddressable = audioCfg.stationLock == 1 && !stationBits.contains('1');
+    if (selectedStationNames.isEmpty() || unaddressable) {
         showNotice(tr("未选择车站！请先选择车站。"));
         return false;
     }
@@ -510,6 +613,8 @@ QPushButton *MainForm::closeButton(int type) const
 
 void MainForm::on_timeout()
 {
+    if (closed)
+        return;
     const double now = double(clockMs());
     if (now - countdownTick < 1000)
         return;
@@ -568,14 +673,17 @@ bool MainForm::runModal(QDialog *dialog, const std::function<void()> &run)
     QPointer<MainForm> self(this);
     QPointer<QDialog> guard(dialog);
     runningDialogs.append(dialog);
-    run();
+    {
+        BusyScope busy(this);
+        run();
+    }
     if (!self)
         return false; // the panel was closed while the dialog ran
     runningDialogs.removeOne(dialog);
     // A dialog that a later one of its kind replaced while it ran goes now.
     if (retiredDialogs.removeOne(dialog) && guard)
         delete guard.data();
-    return true;
+    return !closed;
 }
 
 void MainForm::releaseDialogs()
@@ -613,6 +721,8 @@ CAddInfoDlg *MainForm::currentEditorDialog() const
 
 bool MainForm::showNotice(const QString &text)
 {
+    if (closed)
+        return false;
     const QPoint pos = QCursor::pos();
     auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"), text);
     keepDialog(messageDialog, dialog);
@@ -636,6 +746,8 @@ void MainForm::on_stationSel_clicked_slot(int nDlgRet)
 
 void MainForm::on_btnSelectStation_clicked()
 {
+    if (closed)
+        return;
     const QPoint pos = QCursor::pos();
     auto *dialog = new StationSel(&stationCfg, &pos, this);
     keepDialog(stationDialog, dialog);
@@ -732,9 +844,10 @@ void MainForm::on_chk8_stateChanged(int)
 
 void MainForm::startSource(int type, QPushButton *openButton)
 {
+    if (closed)
+        return;
     if (broadcasting)
         return;
-    QPointer<MainForm> self(this);
     if (!checkSelection())
         return;
 
@@ -754,10 +867,8 @@ void MainForm::startSource(int type, QPushButton *openButton)
 
     command.type = type;
     command.value = value;
-    sendCommand(true);
-    if (!self)
-        return;
-
+    // The source is on before the host hears of it: a host that closes the
+    // panel from inside its start callback gets the stop for it.
     openButton->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     broadcasting = true;
     openButton->setEnabled(false);
@@ -766,11 +877,13 @@ void MainForm::startSource(int type, QPushButton *openButton)
         if (button != openButton && button != closeButton(type))
             button->setEnabled(false);
     }
+    sendCommand(true);
 }
 
 void MainForm::stopSource(int type, QPushButton *openButton)
 {
-    if (!broadcasting)
+    // Only the source that is on can be stopped.
+    if (closed || !broadcasting || command.type != type)
         return;
     QPointer<MainForm> self(this);
     if (!checkSelection())
@@ -778,7 +891,7 @@ void MainForm::stopSource(int type, QPushButton *openButton)
     command.type = type;
     command.value = 0;
     sendCommand(false);
-    if (!self || broadcasting)
+    if (!self || closed || broadcasting)
         return;
 
     openButton->setStyleSheet(QString::fromLatin1(buttonStyle));
@@ -841,22 +954,25 @@ void MainForm::on_btnCloseInformation_clicked()
 
 void MainForm::on_btnOpenListen_clicked()
 {
-    QPointer<MainForm> self(this);
+    if (closed)
+        return;
     if (!checkSelection())
         return;
     fillCommand();
     listenCommand = command;
     listenCommand.type = PA_CMD_MONITOR;
     listenCommand.value = 1;
-    if (!callHost(stationCfg.startCommand, &listenCommand))
-        return;
+    // On before the host hears of it, as a source is.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     listening = true;
     ui->btnOpenListen->setEnabled(false);
+    callHost(stationCfg.startCommand, &listenCommand);
 }
 
 void MainForm::on_btnCloseListen_clicked()
 {
+    if (closed)
+        return;
     if (!listening)
         return;
     if (!checkSelection())
@@ -865,11 +981,12 @@ void MainForm::on_btnCloseListen_clicked()
     listenCommand = command;
     listenCommand.type = PA_CMD_MONITOR;
     listenCommand.value = 0;
-    if (!callHost(stationCfg.stopCommand, &listenCommand))
-        return;
+    // Off before the host hears of it: a host that closes the panel from
+    // inside its stop callback gets no second stop.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(buttonStyle));
     listening = false;
     ui->btnOpenListen->setEnabled(true);
+    callHost(stationCfg.stopCommand, &listenCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -894,6 +1011,8 @@ void MainForm::on_slider_clicked(int value)
 
 void MainForm::sendVolume(int value)
 {
+    if (closed)
+        return;
     if (broadcasting)
         return;
     if (!checkSelection())
@@ -947,6 +1066,8 @@ bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
 
 void MainForm::on_btnAddInfo_clicked()
 {
+    if (closed)
+        return;
     const QPoint pos = QCursor::pos();
     PAInfo record;
     std::memset(&record, 0, sizeof record);
@@ -958,6 +1079,8 @@ void MainForm::on_btnAddInfo_clicked()
 
 void MainForm::on_addInfo_slot(PAInfo &info)
 {
+    if (closed)
+        return;
     QList<int> ids;
     for (const PAInfo &entry : qAsConst(textMessages))
         ids.append(entry.id);
@@ -978,6 +1101,8 @@ void MainForm::on_addInfo_slot(PAInfo &info)
 
 void MainForm::on_btnModifyInfo_clicked()
 {
+    if (closed)
+        return;
     if (textMessages.isEmpty())
         return;
     const int row = ui->lwBroadcastText->currentRow();
@@ -994,15 +1119,15 @@ void MainForm::on_btnModifyInfo_clicked()
 
 void MainForm::on_modifyInfo_slot(PAInfo &info)
 {
+    if (closed)
+        return;
     for (int i = 0; i < textMessages.size(); ++i) {
         PAInfo &entry = textMessages[i];
         if (entry.id != info.id)
             continue;
         copyTextField(entry.title, info.title, int(sizeof entry.title));
         copyTextField(entry.content, info.content, int(sizeof entry.content));
-        QPointer<MainForm> self(this);
-        notifyTextMessageModified(i);
-        if (!self)
+        if (!notifyTextMessageModified(i))
             return;
         break;
     }
@@ -1011,6 +1136,8 @@ void MainForm::on_modifyInfo_slot(PAInfo &info)
 
 void MainForm::on_btnDelectInfo_clicked()
 {
+    if (closed)
+        return;
     if (textMessages.isEmpty())
         return;
     const QPoint pos = QCursor::pos();
@@ -1030,9 +1157,7 @@ void MainForm::on_btnDelectInfo_clicked()
     if (row < 0 || row >= textMessages.size())
         return;
     const PAInfo copy = textMessages.at(row);
-    QPointer<MainForm> self(this);
-    notifyTextMessageDeleted(copy);
-    if (!self)
+    if (!notifyTextMessageDeleted(copy))
         return;
     for (int i = 0; i < textMessages.size(); ++i) {
         if (textMessages.at(i).id == copy.id) {
@@ -1043,20 +1168,17 @@ void MainForm::on_btnDelectInfo_clicked()
     refreshTextMessageList();
 }
 
-void MainForm::notifyTextMessageAdded(int index)
+bool MainForm::notifyTextMessageAdded(int index)
 {
-    if (TextMessageCallback added = HostPointers::textMessage(stationCfg.textMessageAdded))
-        added(textMessages.at(index), hostContext);
+    return callTextHost(stationCfg.textMessageAdded, textMessages.at(index));
 }
 
-void MainForm::notifyTextMessageModified(int index)
+bool MainForm::notifyTextMessageModified(int index)
 {
-    if (TextMessageCallback modified = HostPointers::textMessage(stationCfg.textMessageModified))
-        modified(textMessages.at(index), hostContext);
+    return callTextHost(stationCfg.textMessageModified, textMessages.at(index));
 }
 
-void MainForm::notifyTextMessageDeleted(PAInfo record)
+bool MainForm::notifyTextMessageDeleted(PAInfo record)
 {
-    if (TextMessageCallback deleted = HostPointers::textMessage(stationCfg.textMessageDeleted))
-        deleted(record, hostContext);
+    return callTextHost(stationCfg.textMessageDeleted, record);
 }

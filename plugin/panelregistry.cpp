@@ -5,8 +5,29 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 
 Q_GLOBAL_STATIC(PanelRegistry, panelRegistry)
+
+namespace {
+
+// A placement the toolkit can paint. The container gets a window buffer of its
+// size, so the host's numbers are kept within the extent of the screens (at
+// least 4096 and at most 16384 pixels on each axis): sizes from 0 up to it,
+// positions within it either way, so that no edge lies outside the int range.
+QRect paintablePlacement(const WindowPlacement &placement)
+{
+    QRect desktop;
+    for (const QScreen *screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    const int maxWidth = qBound(4096, desktop.width(), 16384);
+    const int maxHeight = qBound(4096, desktop.height(), 16384);
+    return QRect(qBound(-maxWidth, placement.x, maxWidth),
+                 qBound(-maxHeight, placement.y, maxHeight), qBound(0, placement.width, maxWidth),
+                 qBound(0, placement.height, maxHeight));
+}
+
+} // namespace
 
 PanelRegistry &PanelRegistry::instance()
 {
@@ -31,8 +52,9 @@ bool PanelRegistry::showDialog(const WindowPlacement *placement,
     container->setObjectName(QStringLiteral("widgetMain"));
     container->setStyleSheet(
             QStringLiteral("QWidget#widgetMain{background-color: rgb(7, 54, 80);}"));
-    container->resize(placement->width, placement->height);
-    container->move(placement->x, placement->y);
+    const QRect place = paintablePlacement(*placement);
+    container->resize(place.size());
+    container->move(place.topLeft());
 
     auto *panel = new MainForm(stations, zones, audio, container, hostContext);
     layout->addWidget(panel, 0, Qt::Alignment());
@@ -52,12 +74,49 @@ void PanelRegistry::closeDialog(int32_t key)
     for (int i = 0; i < m_entries.size(); ++i) {
         if (m_entries.at(i).key != key)
             continue;
-        // The entry leaves the list before the panel is destroyed: the panel's
+        // The entry leaves the list before the panel is closed: the panel's
         // final stop commands call the host, which may call back into us.
-        QWinWidget *container = m_entries.takeAt(i).container.data();
-        delete container;
+        const PanelEntry entry = m_entries.takeAt(i);
+        QPointer<MainForm> panel = entry.panel;
+        QPointer<QWinWidget> container = entry.container;
+        if (!panel || !panel->isBusy()) {
+            delete container.data();
+            return;
+        }
+        // Called from inside one of the panel's host calls or modal dialogs:
+        // the toolkit's event handlers below them still use the panel's
+        // widgets. The panel stops and is shut now and leaves the container;
+        // both go once control is back in the event loop.
+        panel->shutDown();
+        if (panel) {
+            panel->hide();
+            panel->setParent(nullptr);
+            keepUntilDeleted(panel.data());
+            panel->deleteWhenIdle();
+        }
+        if (container) {
+            container->hide();
+            keepUntilDeleted(container.data());
+            container->deleteLater();
+        }
         return;
     }
+}
+
+void PanelRegistry::keepUntilDeleted(QObject *object)
+{
+    m_deferred.removeAll(QPointer<QObject>());
+    m_deferred.append(object);
+}
+
+PanelRegistry::~PanelRegistry()
+{
+    // The library is being unloaded: a deletion still waiting in the event
+    // queue would run code that is gone by then, so it happens now.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (const QPointer<QObject> &object : qAsConst(m_deferred))
+        delete object.data();
 }
 
 void PanelRegistry::moveDialog(const WindowPlacement *placement)
@@ -68,8 +127,9 @@ void PanelRegistry::moveDialog(const WindowPlacement *placement)
         const PanelEntry &entry = m_entries.at(i);
         if (entry.key != placement->key || !entry.container)
             continue;
-        entry.container->resize(placement->width, placement->height);
-        entry.container->move(placement->x, placement->y);
+        const QRect place = paintablePlacement(*placement);
+        entry.container->resize(place.size());
+        entry.container->move(place.topLeft());
     }
 }
 
