@@ -5,6 +5,7 @@
 #include "dialogs/mycheckbox.h"
 #include "util/buttonstyle.h"
 #include "util/hosttext.h"
+#include "util/messagefilter.h"
 
 #include <QPointer>
 #include <QTextCodec>
@@ -27,10 +28,15 @@ StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cur
     , ui(new Ui::StationSel)
 {
     selectedNames.clear();
-    ui->setupUi(this);
+    {
+        // Connected by hand in buildStationGrid(); the binding by name would
+        // warn that no widget has its signal.
+        const MessageFilter quiet({MessageFilter::unmatchedSlot("on_clicked_chkStation(int)")});
+        ui->setupUi(this);
+    }
 
     codec = HostText::codec();
-    setWindowTitle(QStringLiteral("车站选择"));
+    setWindowTitle(tr("车站选择"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     overButton() = false;
 
@@ -77,6 +83,13 @@ int StationSel::stationCount() const
 void StationSel::buildStationGrid()
 {
     const int count = stationCount();
+    // The holders' transparent background is written as rgb() with four
+    // values. The style sheet parser reads it as meant (alpha 0) but warns,
+    // once per holder, when it first works out the colour: as the check box
+    // inside takes its own style sheet.
+    const MessageFilter quiet({QStringLiteral(
+            "QCssParser::parseColorValue: Specified color without alpha value but alpha given: "
+            "'rgb 0,0,0,0'")});
     for (int i = 0; i < count; ++i) {
         QWidget *holder = new QWidget(ui->wgtStations);
         containers[i] = holder;
@@ -214,4 +227,15 @@ void StationSel::on_closeDlg()
 QList<QWidget *> StationSel::watchedButtons() const
 {
     return {ui->btnConfirm, ui->btnSelectStationAll, ui->btnClearStationSelAll, ui->btnCancel};
+}
+
+void StationSel::changeEvent(QEvent *event)
+{
+    HookedDialog<StationSel>::changeEvent(event);
+    // The form's texts in the new language; the station boxes (the host's
+    // names) and the checked states are not the form's and stay.
+    if (event->type() == QEvent::LanguageChange && ui) {
+        ui->retranslateUi(this);
+        setWindowTitle(tr("车站选择"));
+    }
 }

@@ -8,6 +8,7 @@
 #include "plugin/hostpointers.h"
 #include "util/buttonstyle.h"
 #include "util/hosttext.h"
+#include "util/messagefilter.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -132,7 +133,19 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
     ButtonStyle::button(ButtonStyle::activeColour, activeButtonStyle, sizeof activeButtonStyle);
 
-    ui->setupUi(this);
+    {
+        // These slots are connected by hand; their names look like those the
+        // binding by name takes for itself, and it would warn about each.
+        const MessageFilter quiet(
+                {MessageFilter::unmatchedSlot("on_timeout_clearSelect()"),
+                 MessageFilter::unmatchedSlot("on_staSelected_slot(QByteArray,QStringList)"),
+                 MessageFilter::unmatchedSlot("on_slider_clicked(int)"),
+                 MessageFilter::unmatchedSlot("on_messagebox_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_stationSel_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_addInfo_slot(PAInfo&)"),
+                 MessageFilter::unmatchedSlot("on_modifyInfo_slot(PAInfo&)")});
+        ui->setupUi(this);
+    }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     countdownTimer = new QTimer(this);
@@ -217,8 +230,23 @@ void MainForm::showEvent(QShowEvent *event)
 void MainForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && ui->grpbStaSel)
+    if (event->type() == QEvent::LanguageChange && ui->grpbStaSel) {
         ui->retranslateUi(this);
+        reapplyHostTexts();
+    }
+}
+
+void MainForm::reapplyHostTexts()
+{
+    // The form's texts in the new language put the zone boxes' defaults back;
+    // the configured zones show their own names again. The station names, the
+    // volume, the countdown and the message text are not texts of the form's
+    // translation, so a language change leaves them as they are.
+    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
+                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
+    for (int k = 0; k < zoneCount; ++k)
+        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
 }
 
 void MainForm::on_initUI()
@@ -390,14 +418,14 @@ void MainForm::sendCommand(bool start)
 bool MainForm::checkSelection()
 {
     if (selectedStationNames.isEmpty()) {
-        showNotice(QStringLiteral("未选择车站！请先选择车站。"));
+        showNotice(tr("未选择车站！请先选择车站。"));
         return false;
     }
     const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
                                                   ui->chk5, ui->chk6, ui->chk7, ui->chk8};
     if (std::none_of(std::begin(boxes), std::end(boxes),
                      [](const QCheckBox *box) { return box->isChecked(); })) {
-        showNotice(QStringLiteral("未选择区域！请先选择区域。"));
+        showNotice(tr("未选择区域！请先选择区域。"));
         return false;
     }
     return true;
@@ -986,8 +1014,8 @@ void MainForm::on_btnDelectInfo_clicked()
     if (textMessages.isEmpty())
         return;
     const QPoint pos = QCursor::pos();
-    auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"),
-                                     QStringLiteral("是否确定删除此文本播报信息?"));
+    auto *dialog =
+            new CMyMessageDlg(&pos, this, QStringLiteral("PA"), tr("是否确定删除此文本播报信息?"));
     keepDialog(messageDialog, dialog);
     connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
             Qt::DirectConnection);

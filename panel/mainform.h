@@ -145,6 +145,7 @@ private:
     void stopSource(int type, QPushButton *openButton);
     void zoneStateChanged(int box);
     void sendVolume(int value);
+    void reapplyHostTexts();
 
     // Text messages.
     void refreshTextMessageList();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/hostbytes.h"
@@ -250,8 +251,30 @@ void TestHostAbi::initTestCase()
 {
     m_path = QString::fromLocal8Bit(qgetenv("PAPANEL_PLUGIN"));
     QVERIFY2(!m_path.isEmpty(), "PAPANEL_PLUGIN must name the built libpapanel.so");
+    // This host has its own application object: the library uses it as it
+    // is, whatever the environment says about platforms and displays, and has
+    // nothing to say about them.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "papanel-no-such-platform");
+    qunsetenv("DISPLAY");
+    QTemporaryFile errors;
+    QVERIFY(errors.open());
+    fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(errors.handle(), STDERR_FILENO);
     m_library = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+    fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    qputenv("QT_QPA_PLATFORM", platform);
+    if (hadDisplay)
+        qputenv("DISPLAY", display);
     QVERIFY2(m_library, dlerror());
+    errors.seek(0);
+    const QByteArray said = errors.readAll();
+    QVERIFY2(!said.contains("papanel:"), said.constData());
     showDialog = reinterpret_cast<ShowDialogFn>(dlsym(m_library, "ShowDialog"));
     closeDialog = reinterpret_cast<CloseDialogFn>(dlsym(m_library, "CloseDialog"));
     moveDialog = reinterpret_cast<MoveDialogFn>(dlsym(m_library, "MoveDialog"));
