@@ -372,6 +372,20 @@ void MainForm::on_initUI()
             label->hide();
     }
 
+    // While a source or monitoring is on, a later show keeps the chosen
+    // stations: its stop goes to the stations of its start and is never
+    // refused for want of a station.
+    if (!broadcasting && !listening)
+        selectOwnStation();
+
+    uiStateTimer->start();
+    if (!listening)
+        std::memset(&listenCommand, 0, sizeof listenCommand);
+}
+
+// No station chosen, or, for a panel fixed to its own station, that station.
+void MainForm::selectOwnStation()
+{
     selectedStationNames.clear();
 
     if (audioCfg.stationLock == 1) {
@@ -418,10 +432,6 @@ void MainForm::on_initUI()
                                                                   : selectedStationNames.first());
         ui->btnSelectStation->setEnabled(false);
     }
-
-    uiStateTimer->start();
-    if (!listening)
-        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
 // ---------------------------------------------------------------------------

@@ -140,6 +140,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Initialisation.
+    void selectOwnStation();
+
     // Command dispatch.
     void fillCommand();
     void sendCommand(bool start);
