@@ -35,46 +35,49 @@ ActionDriver *&currentDriver()
     return driver;
 }
 
-// The host's five functions, as a host declares them.
-struct RawMessage
-{
-    unsigned char bytes[PAInfoSize];
-};
-
-void hostStart(const unsigned char *mask, void *command, int context)
+// The host's five functions, with the interface header's types; the records
+// are read as raw bytes.
+void hostStart(const unsigned char *mask, PaCommand *command, int context)
 {
     if (ActionDriver *d = currentDriver())
         d->hostCommand(true, mask, command, context);
 }
 
-void hostStop(const unsigned char *mask, void *command, int context)
+void hostStop(const unsigned char *mask, PaCommand *command, int context)
 {
     if (ActionDriver *d = currentDriver())
         d->hostCommand(false, mask, command, context);
 }
 
-void hostAdded(RawMessage message, int context)
+void hostAdded(PAInfo message, int context)
 {
     if (ActionDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Added, message.bytes, context);
+        d->hostMessage(InvariantChecker::Added, &message, context);
 }
 
-void hostModified(RawMessage message, int context)
+void hostModified(PAInfo message, int context)
 {
     if (ActionDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Modified, message.bytes, context);
+        d->hostMessage(InvariantChecker::Modified, &message, context);
 }
 
-void hostDeleted(RawMessage message, int context)
+void hostDeleted(PAInfo message, int context)
 {
     if (ActionDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Deleted, message.bytes, context);
+        d->hostMessage(InvariantChecker::Deleted, &message, context);
 }
+
+// Checked against the header's function types.
+constexpr CommandCallback startFunction = &hostStart;
+constexpr CommandCallback stopFunction = &hostStop;
+constexpr TextMessageCallback addedFunction = &hostAdded;
+constexpr TextMessageCallback modifiedFunction = &hostModified;
+constexpr TextMessageCallback deletedFunction = &hostDeleted;
 
 const void *const hostFunctions[5] = {
-        reinterpret_cast<const void *>(&hostStart), reinterpret_cast<const void *>(&hostStop),
-        reinterpret_cast<const void *>(&hostAdded), reinterpret_cast<const void *>(&hostModified),
-        reinterpret_cast<const void *>(&hostDeleted)};
+        reinterpret_cast<const void *>(startFunction), reinterpret_cast<const void *>(stopFunction),
+        reinterpret_cast<const void *>(addedFunction), reinterpret_cast<const void *>(modifiedFunction),
+        reinterpret_cast<const void *>(deletedFunction)};
 
 const char *const panelButtons[] = {
         "btnSelectStation",   "btnSelectRegionAll", "btnClearSelect",      "btnOpenListen",
@@ -206,8 +209,10 @@ bool ActionDriver::openPanel(int32_t key, const std::shared_ptr<HostConfig> &con
     const int context = nextContext++;
     const QByteArray place = placement(key);
     note(QStringLiteral("ShowDialog key %1 context %2").arg(key).arg(context));
-    if (!exports.showDialog(place.constData(), config->stations(), config->zones(), config->audio(),
-                            context)) {
+    if (!exports.showDialog(reinterpret_cast<const WindowPlacement *>(place.constData()),
+                            reinterpret_cast<const StationConfigBlock *>(config->stations()),
+                            reinterpret_cast<const ZoneConfigBlock *>(config->zones()),
+                            reinterpret_cast<const AudioConfigBlock *>(config->audio()), context)) {
         checker.violation(QStringLiteral("ShowDialog returned false"));
         return false;
     }
@@ -326,7 +331,7 @@ void ActionDriver::hostCall(const char *where)
             status[i] = char(x);
         }
         note(QStringLiteral("SetStatus key %1 %2").arg(key).arg(at));
-        exports.setStatus(key, status.constData());
+        exports.setStatus(key, reinterpret_cast<const StatusRecord *>(status.constData()));
         break;
     }
     case 1: {
@@ -335,7 +340,7 @@ void ActionDriver::hostCall(const char *where)
         std::memcpy(v, place.constData(), sizeof v);
         note(QStringLiteral("MoveDialog key %1 to %2,%3 %4x%5 %6")
                      .arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]).arg(at));
-        exports.moveDialog(place.constData());
+        exports.moveDialog(reinterpret_cast<const WindowPlacement *>(place.constData()));
         break;
     }
     case 2:

@@ -1,21 +1,24 @@
 #ifndef PAPANEL_TESTS_FUZZ_HOSTEXPORTS_H
 #define PAPANEL_TESTS_FUZZ_HOSTEXPORTS_H
 
+#include "plugin/hostinterface.h"
+
 #include <QString>
 
 #include <cstdint>
 
 // The plug-in as a host sees it: the shared library loaded with dlopen and
-// its six exports looked up by name.
+// its six exports looked up by name, called through the types of the
+// interface header.
 class HostExports
 {
 public:
-    using ShowDialogFn = bool (*)(const void *, const void *, const void *, const void *, int32_t);
-    using CloseDialogFn = void (*)(int32_t);
-    using MoveDialogFn = void (*)(const void *);
-    using SetStatusFn = void (*)(int32_t, const void *);
-    using RegisterFn = int32_t (*)(const void *);
-    using UnregisterFn = void (*)(int32_t);
+    using ShowDialogFn = decltype(&ShowDialog);
+    using CloseDialogFn = decltype(&CloseDialog);
+    using MoveDialogFn = decltype(&MoveDialog);
+    using SetStatusFn = decltype(&SetStatus);
+    using RegisterFn = decltype(&RegisterHostPointer);
+    using UnregisterFn = decltype(&UnregisterHostPointer);
 
     // Loads the library at path, or the one named by $PAPANEL_PLUGIN when path
     // is empty. Check ok() and error().
