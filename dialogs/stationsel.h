@@ -30,9 +30,9 @@ class StationSel : public HookedDialog<StationSel>
 
 public:
     static constexpr bool logsHookInstall = true;
-    // The largest station number a selection can carry: the command record's
-    // 127 hexadecimal digits hold 508 stations.
-    static constexpr int maxStationNo = 508;
+    // The largest station number a selection can carry (that of the command
+    // record's station text).
+    static constexpr int maxStationNo = PA_MAX_STATION_NO;
 
     // stationBlock is copied at once (null counts as a block without
     // stations); cursorPos may be null.

@@ -21,10 +21,6 @@
 
 namespace {
 
-// The highest station number a selection can carry: stationHex holds at most
-// 127 hexadecimal digits of four stations each.
-constexpr int maxSelectableStation = 127 * 4;
-
 qint64 steadyMs()
 {
     static const QElapsedTimer timer = [] {
@@ -110,23 +106,26 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     listening = false;
 
     // The host's blocks are copied whole; the panel never reads them again.
+    // Every count of the copies lies between 0 and what exists: a count below 0
+    // reads as 0, one above the records of a block as that number of records.
     std::memset(&stationCfg, 0, sizeof stationCfg);
     std::memcpy(&stationCfg, stations, sizeof stationCfg);
-    if (stationCfg.stationCount > PA_MAX_STATIONS)
-        stationCfg.stationCount = PA_MAX_STATIONS;
+    stationCfg.stationCount = qBound(0, stationCfg.stationCount, int(PA_MAX_STATIONS));
     std::memset(&zoneCfg, 0, sizeof zoneCfg);
     std::memcpy(&zoneCfg, zones, sizeof zoneCfg);
+    zoneCfg.zoneCount = qBound(0, zoneCfg.zoneCount, int(PA_MAX_ZONES));
     std::memset(&status, 0, sizeof status);
     std::memset(&selectionMask, 0, sizeof selectionMask);
     std::memset(&audioCfg, 0, sizeof audioCfg);
     std::memcpy(&audioCfg, audio, sizeof audioCfg);
+    audioCfg.textMessageCount = qBound(0, audioCfg.textMessageCount, int(PA_MAX_TEXT_MESSAGES));
+    audioCfg.preRecordCount = std::max(0, audioCfg.preRecordCount);
+    audioCfg.bgMusicCount = std::max(0, audioCfg.bgMusicCount);
     std::memset(&command, 0, sizeof command);
     std::memset(&listenCommand, 0, sizeof listenCommand);
 
-    // Only the 140 entries of the block exist, whatever the count says.
-    const int messageCount = qBound(0, audioCfg.textMessageCount, PA_MAX_TEXT_MESSAGES);
     textMessages.clear();
-    for (int i = 0; i < messageCount; ++i)
+    for (int i = 0; i < audioCfg.textMessageCount; ++i)
         textMessages.append(audioCfg.textMessages[i]);
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
@@ -267,43 +266,67 @@ void MainForm::on_initUI()
     ui->lwBroadcastText->setCurrentRow(0);
     ui->teInformationEdit->setTextColor(Qt::black);
 
+    // Monitoring that is on (a later show) stays on: its start button stays
+    // locked and yellow, and its record is kept for its stop.
     const QString normal = QString::fromLatin1(buttonStyle);
-    for (QPushButton *button : {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation,
-                                ui->btnOpenListen, ui->btnCloseListen})
+    for (QPushButton *button :
+         {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
         button->setStyleSheet(normal);
-    ui->btnOpenListen->setEnabled(true);
+    if (!listening)
+        ui->btnOpenListen->setStyleSheet(normal);
+    ui->btnOpenListen->setEnabled(!listening);
     ui->btnCloseListen->setEnabled(true);
 
-    restoreButtons();
-
+    // A source that is on (a later show) keeps its locked buttons, its
+    // disabled option widgets and its time label: only its own stop is offered.
+    if (!broadcasting)
+        restoreButtons();
+    const QLabel *running = broadcasting ? timeLabel(command.type) : nullptr;
     for (QLabel *label : {ui->lbListenTime, ui->lbFASTime, ui->lbMicrophoneTime,
-                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime})
-        label->hide();
+                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime}) {
+        if (label != running)
+            label->hide();
+    }
 
     selectedStationNames.clear();
 
     if (audioCfg.stationLock == 1) {
         // Fixed to the panel's own station: the last station of its group.
         const QByteArray group = HostText::bytes(audioCfg.groupNo, sizeof audioCfg.groupNo);
-        const auto usable = [](int n) { return n >= 1 && n <= maxSelectableStation; };
         int own = 0;
-        bool found = false;
+        int ownIndex = -1;
         for (int i = stationCfg.stationCount - 1; i >= 0; --i) {
             const StationRecord &station = stationCfg.stations[i];
             if (HostText::bytes(station.groupNo, sizeof station.groupNo) == group) {
                 selectedStationNames.append(HostText::decode(station.name, sizeof station.name));
                 own = station.stationNo;
-                found = true;
+                ownIndex = i;
                 break;
             }
         }
-        if ((!found || !usable(own)) && stationCfg.stationCount > 0) {
+        if (ownIndex < 0 && stationCfg.stationCount > 0) {
             own = stationCfg.stations[0].stationNo;
             logger->logTime3("[initUI] The GroupNO:[%s] matching the profile was not found !",
                              group.constData());
+        } else if (ownIndex >= 0 && own < 1) {
+            // No station number: the first station's number stands in for it.
+            const int first = stationCfg.stations[0].stationNo;
+            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                             "number %d, below 1: the first station's number %d is taken !",
+                             group.constData(), own, first);
+            own = first;
+        } else if (ownIndex >= 0 && own > PA_MAX_STATION_NO) {
+            // Found, but a command cannot address it: it must not turn into
+            // another station, so the panel has no station bit at all and
+            // refuses every command (checkSelection()).
+            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                             "number %d, above %d, the highest a command can carry: no station "
+                             "is selectable !",
+                             group.constData(), own, PA_MAX_STATION_NO);
+            own = 0;
         }
         stationBits.clear();
-        if (usable(own)) {
+        if (own >= 1 && own <= PA_MAX_STATION_NO) {
             stationBits = QByteArray(own, '0');
             stationBits[0] = '1';
         }
@@ -313,7 +336,8 @@ void MainForm::on_initUI()
     }
 
     uiStateTimer->start();
-    std::memset(&listenCommand, 0, sizeof listenCommand);
+    if (!listening)
+        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -389,7 +413,10 @@ void MainForm::sendCommand(bool start)
 
 bool MainForm::checkSelection()
 {
-    if (selectedStationNames.isEmpty()) {
+    // A panel fixed to a station that no station bit can stand for has no
+    // station to send to, though it shows its name.
+    const bool unaddressable = audioCfg.stationLock == 1 && !stationBits.contains('1');
+    if (selectedStationNames.isEmpty() || unaddressable) {
         showNotice(QStringLiteral("未选择车站！请先选择车站。"));
         return false;
     }
@@ -706,7 +733,6 @@ void MainForm::startSource(int type, QPushButton *openButton)
 {
     if (broadcasting)
         return;
-    QPointer<MainForm> self(this);
     if (!checkSelection())
         return;
 
@@ -726,10 +752,8 @@ void MainForm::startSource(int type, QPushButton *openButton)
 
     command.type = type;
     command.value = value;
-    sendCommand(true);
-    if (!self)
-        return;
-
+    // The source is on before the host hears of it: a host that closes the
+    // panel from inside its start callback gets the stop for it.
     openButton->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     broadcasting = true;
     openButton->setEnabled(false);
@@ -738,11 +762,13 @@ void MainForm::startSource(int type, QPushButton *openButton)
         if (button != openButton && button != closeButton(type))
             button->setEnabled(false);
     }
+    sendCommand(true);
 }
 
 void MainForm::stopSource(int type, QPushButton *openButton)
 {
-    if (!broadcasting)
+    // Only the source that is on can be stopped.
+    if (!broadcasting || command.type != type)
         return;
     QPointer<MainForm> self(this);
     if (!checkSelection())
@@ -813,18 +839,17 @@ void MainForm::on_btnCloseInformation_clicked()
 
 void MainForm::on_btnOpenListen_clicked()
 {
-    QPointer<MainForm> self(this);
     if (!checkSelection())
         return;
     fillCommand();
     listenCommand = command;
     listenCommand.type = PA_CMD_MONITOR;
     listenCommand.value = 1;
-    if (!callHost(stationCfg.startCommand, &listenCommand))
-        return;
+    // On before the host hears of it, as a source is.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     listening = true;
     ui->btnOpenListen->setEnabled(false);
+    callHost(stationCfg.startCommand, &listenCommand);
 }
 
 void MainForm::on_btnCloseListen_clicked()
@@ -837,11 +862,12 @@ void MainForm::on_btnCloseListen_clicked()
     listenCommand = command;
     listenCommand.type = PA_CMD_MONITOR;
     listenCommand.value = 0;
-    if (!callHost(stationCfg.stopCommand, &listenCommand))
-        return;
+    // Off before the host hears of it: a host that closes the panel from
+    // inside its stop callback gets no second stop.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(buttonStyle));
     listening = false;
     ui->btnOpenListen->setEnabled(true);
+    callHost(stationCfg.stopCommand, &listenCommand);
 }
 
 // ---------------------------------------------------------------------------

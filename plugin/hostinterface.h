@@ -93,6 +93,12 @@ typedef struct PaCommand {
     char text[256]; /* GB18030, NUL-terminated */
 } PaCommand;
 
+/*
+ * The highest station number a selection can carry: stationHex holds one
+ * hexadecimal digit for every four stations, and its last byte is the NUL.
+ */
+#define PA_MAX_STATION_NO ((int)(sizeof(((const PaCommand *)0)->stationHex) - 1) * 4)
+
 /* 1,552 bytes: one text broadcast message. Passed by value to the host. */
 typedef struct PAInfo {
     int32_t id;
@@ -275,6 +281,7 @@ PA_CHECK_OFFSET(PaCommand, zoneBits, 28);
 PA_CHECK_OFFSET(PaCommand, reserved32, 32);
 PA_CHECK_OFFSET(PaCommand, stationHex, 164);
 PA_CHECK_OFFSET(PaCommand, text, 292);
+PA_STATIC_ASSERT(PA_MAX_STATION_NO == 508, "highest station number of a selection");
 
 PA_CHECK_SIZE(WindowPlacement, 20);
 PA_CHECK_OFFSET(WindowPlacement, key, 0);

@@ -5,8 +5,29 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 
 Q_GLOBAL_STATIC(PanelRegistry, panelRegistry)
+
+namespace {
+
+// A placement the toolkit can paint. The container gets a window buffer of its
+// size, so the host's numbers are kept within the extent of the screens (at
+// least 4096 and at most 16384 pixels on each axis): sizes from 0 up to it,
+// positions within it either way, so that no edge lies outside the int range.
+QRect paintablePlacement(const WindowPlacement &placement)
+{
+    QRect desktop;
+    for (const QScreen *screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    const int maxWidth = qBound(4096, desktop.width(), 16384);
+    const int maxHeight = qBound(4096, desktop.height(), 16384);
+    return QRect(qBound(-maxWidth, placement.x, maxWidth),
+                 qBound(-maxHeight, placement.y, maxHeight), qBound(0, placement.width, maxWidth),
+                 qBound(0, placement.height, maxHeight));
+}
+
+} // namespace
 
 PanelRegistry &PanelRegistry::instance()
 {
@@ -31,8 +52,9 @@ bool PanelRegistry::showDialog(const WindowPlacement *placement,
     container->setObjectName(QStringLiteral("widgetMain"));
     container->setStyleSheet(
             QStringLiteral("QWidget#widgetMain{background-color: rgb(7, 54, 80);}"));
-    container->resize(placement->width, placement->height);
-    container->move(placement->x, placement->y);
+    const QRect place = paintablePlacement(*placement);
+    container->resize(place.size());
+    container->move(place.topLeft());
 
     auto *panel = new MainForm(stations, zones, audio, container, hostContext);
     layout->addWidget(panel, 0, Qt::Alignment());
@@ -68,8 +90,9 @@ void PanelRegistry::moveDialog(const WindowPlacement *placement)
         const PanelEntry &entry = m_entries.at(i);
         if (entry.key != placement->key || !entry.container)
             continue;
-        entry.container->resize(placement->width, placement->height);
-        entry.container->move(placement->x, placement->y);
+        const QRect place = paintablePlacement(*placement);
+        entry.container->resize(place.size());
+        entry.container->move(place.topLeft());
     }
 }
 

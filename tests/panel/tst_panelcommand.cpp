@@ -644,8 +644,14 @@ void TestPanelCommand::hostClosesPanelFromCallback()
     ready.host->widget<QPushButton>("btnOpenMicrophone")->click();
     HostRecorder::hook() = nullptr;
     QVERIFY(panel.isNull());
-    // The start went out; the panel was not yet marked as broadcasting, so no stop.
-    QCOMPARE(HostRecorder::commands().size(), 1);
+    // The start went out with the source already marked as on, so the closed
+    // panel stopped it.
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(0).kind, HostCall::Start);
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(calls.at(1).command.type, 2);
+    QCOMPARE(calls.at(1).command.value, 0);
 }
 
 void TestPanelCommand::nestedNoticesAreReleased()

@@ -34,6 +34,8 @@ private slots:
     void ownStation_data();
     void ownStation();
     void missingOwnStationIsLogged();
+    void unselectableOwnStation_data();
+    void unselectableOwnStation();
     void listeningButtonsAfterInit();
 
 private:
@@ -221,12 +223,15 @@ void TestPanelInit::ownStation_data()
                                << QStringLiteral("S0");
     QTest::newRow("number 508") << QList<int>{508} << QByteArrayList{"G1"}
                                 << QByteArray("1" + QByteArray(507, '0')) << QStringLiteral("S0");
-    // Too high for a selection, like a number below 1: station 0's number is
-    // taken instead, here as bad as the own one, so no bit at all.
+    // Too high for a selection: the panel shows its station but has no bit
+    // at all (and refuses every command), rather than another station's bit.
     QTest::newRow("number 509") << QList<int>{509} << QByteArrayList{"G1"} << QByteArray()
                                 << QStringLiteral("S0");
     QTest::newRow("number 2000000000") << QList<int>{2000000000} << QByteArrayList{"G1"}
                                        << QByteArray() << QStringLiteral("S0");
+    QTest::newRow("number 600, station 0 usable")
+            << QList<int>{1, 600} << QByteArrayList{"G0", "G1"} << QByteArray()
+            << QStringLiteral("S1");
     QTest::newRow("number 0, station 0 usable") << QList<int>{3, 0} << QByteArrayList{"G0", "G1"}
                                                 << QByteArray("100") << QStringLiteral("S1");
 }
@@ -268,6 +273,57 @@ void TestPanelInit::missingOwnStationIsLogged()
     QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(logPath()));
     QVERIFY(log.readAll().contains(
             "[initUI] The GroupNO:[G9] matching the profile was not found !"));
+}
+
+void TestPanelInit::unselectableOwnStation_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("509") << 509
+                         << QByteArray("[initUI] The GroupNO:[G1] matching the profile has the "
+                                       "station number 509, above 508, the highest a command can "
+                                       "carry: no station is selectable !");
+    QTest::newRow("600") << 600
+                         << QByteArray("[initUI] The GroupNO:[G1] matching the profile has the "
+                                       "station number 600, above 508, the highest a command can "
+                                       "carry: no station is selectable !");
+}
+
+void TestPanelInit::unselectableOwnStation()
+{
+    QFETCH(int, number);
+    QFETCH(QByteArray, logged);
+    QFile::remove(logPath());
+    PanelBlocks blocks;
+    blocks.addStation(1, "S0", "G0");
+    blocks.addStation(number, "S1", "G1");
+    blocks.addZone(1, "Z1");
+    blocks.audio().stationLock = 1;
+    HostRecorder::clear();
+    PanelHost host(blocks);
+    QCOMPARE(host.panel()->selectedStationBits(), QByteArray());
+
+    // Found but not addressable: every command is refused with the
+    // no-station notice, none goes to station 1 instead.
+    host.checkZones({1});
+    {
+        ModalWatch watch;
+        for (const char *button : {"btnOpenFAS", "btnOpenListen", "btnOpenMicrophone"})
+            host.click(button);
+        host.panel()->on_slider_clicked(30);
+        QCOMPARE(watch.texts().size(), 4);
+        for (const QString &text : watch.texts())
+            QCOMPARE(text, QStringLiteral("未选择车站！请先选择车站。"));
+    }
+    QVERIFY(HostRecorder::commands().isEmpty());
+    QVERIFY(!host.panel()->isBroadcasting());
+    QVERIFY(!host.panel()->isListening());
+
+    QFile log(logPath());
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(logPath()));
+    const QByteArray text = log.readAll();
+    QVERIFY2(text.contains(logged), text.constData());
+    QVERIFY(!text.contains("was not found"));
 }
 
 void TestPanelInit::listeningButtonsAfterInit()

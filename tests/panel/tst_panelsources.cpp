@@ -34,6 +34,9 @@ private slots:
     void monitoringBesideSource();
     void monitoringStopRefused();
     void monitoringStopWhenOff();
+    void reshowKeepsMonitoring();
+    void reshowKeepsSource_data();
+    void reshowKeepsSource();
 
     void volumePressAtLeftEnd();
     void volumeDrag();
@@ -49,6 +52,12 @@ private:
         std::unique_ptr<PanelHost> host;
     };
     static void prepare(Ready &ready);
+    // A panel fixed to its own station 3, with zones 1 and 3 checked: a new
+    // initialisation selects the same station again.
+    static void prepareLocked(Ready &ready);
+    // Hides and shows the container and waits for the initialisation that
+    // follows the show (it puts the play count back to item 0).
+    static void reshow(PanelHost &host);
     static QStringList sourceButtonNames();
 };
 
@@ -77,6 +86,31 @@ void TestPanelSources::prepare(Ready &ready)
     ready.host->selectStations("101", {QStringLiteral("S3"), QStringLiteral("S1")});
     ready.host->checkZones({1, 3});
     HostRecorder::clear();
+}
+
+void TestPanelSources::prepareLocked(Ready &ready)
+{
+    ready.blocks.addStation(1, "S1", "G0");
+    ready.blocks.addStation(3, "S3", "G1");
+    ready.blocks.audio().stationLock = 1;
+    ready.blocks.addZone(1, "Z1");
+    ready.blocks.addZone(2, "Z2");
+    ready.blocks.addZone(3, "Z3");
+    ready.blocks.setPreRecord({PanelBlocks::item(11, "p0"), PanelBlocks::item(12, "p1")});
+    ready.blocks.setBgMusic({PanelBlocks::item(40, "m0")});
+    ready.blocks.addMessage(1, "T1", "first message");
+    ready.host.reset(new PanelHost(ready.blocks));
+    ready.host->checkZones({1, 3});
+    HostRecorder::clear();
+}
+
+void TestPanelSources::reshow(PanelHost &host)
+{
+    auto *plays = host.widget<QComboBox>("cbxBroadcastNum");
+    plays->setCurrentIndex(9);
+    host.container()->hide();
+    host.container()->show();
+    QTRY_COMPARE(plays->currentIndex(), 0);
 }
 
 QStringList TestPanelSources::sourceButtonNames()
@@ -311,6 +345,111 @@ void TestPanelSources::monitoringStopWhenOff()
     ready.host->click("btnCloseListen");
     QVERIFY(HostRecorder::calls().isEmpty());
     QVERIFY(noDialog.texts().isEmpty());
+}
+
+void TestPanelSources::reshowKeepsMonitoring()
+{
+    Ready ready;
+    prepareLocked(ready);
+    PanelHost &host = *ready.host;
+    host.widget<QComboBox>("cbxBroadcastNum")->setCurrentIndex(6);
+    host.click("btnOpenListen");
+    QCOMPARE(HostRecorder::commands().size(), 1);
+    const PaCommand start = HostRecorder::commands().at(0).command;
+    QCOMPARE(start.playCount, 7);
+    QCOMPARE(QByteArray(start.stationHex), QByteArray("4"));
+
+    reshow(host);
+    // Monitoring is still on: its start button stays locked and yellow.
+    auto *openListen = host.widget<QPushButton>("btnOpenListen");
+    QVERIFY(host.panel()->isListening());
+    QVERIFY(!openListen->isEnabled());
+    QCOMPARE(openListen->styleSheet(), QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    QVERIFY(host.widget<QPushButton>("btnCloseListen")->isEnabled());
+    host.click("btnOpenListen");
+    QCOMPARE(HostRecorder::commands().size(), 1);
+
+    // Closing stops it with the record of its start.
+    host.close();
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    const PaCommand stop = calls.at(1).command;
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(stop.type, 3);
+    QCOMPARE(stop.value, 0);
+    QCOMPARE(stop.marker, 1);
+    QCOMPARE(stop.playCount, 7);
+    QCOMPARE(stop.zoneBits, start.zoneBits);
+    QCOMPARE(QByteArray(stop.stationHex), QByteArray("4"));
+    QCOMPARE(QByteArray(stop.text), QByteArray(start.text));
+}
+
+void TestPanelSources::reshowKeepsSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("type");
+    QTest::newRow("fire alarm") << "FAS"
+                                << "lbFASTime" << 6;
+    QTest::newRow("microphone") << "Microphone"
+                                << "lbMicrophoneTime" << 2;
+    QTest::newRow("pre-recorded") << "PreRecord"
+                                  << "lbPreRecordTime" << 1;
+    QTest::newRow("background music") << "BGMusic"
+                                      << "lbBGMusicTime" << 4;
+    QTest::newRow("text") << "Information"
+                          << "lbInformationTime" << 7;
+}
+
+void TestPanelSources::reshowKeepsSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, label);
+    QFETCH(int, type);
+    Ready ready;
+    prepareLocked(ready);
+    PanelHost &host = *ready.host;
+    MainForm *panel = host.panel();
+    const QByteArray open = "btnOpen" + source.toLatin1();
+    const QByteArray close = "btnClose" + source.toLatin1();
+    host.click(open);
+    QCOMPARE(HostRecorder::commands().size(), 1);
+
+    reshow(host);
+    // The source is still on and only its own stop is offered.
+    QVERIFY(panel->isBroadcasting());
+    for (const QString &name : sourceButtonNames()) {
+        auto *button = host.widget<QPushButton>(name.toLatin1());
+        QCOMPARE(button->isEnabled(), name.toLatin1() == close);
+    }
+    QCOMPARE(host.widget<QPushButton>(open)->styleSheet(),
+             QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    for (const char *name :
+         {"cbxBroadcastNum", "cbxPreRecord", "cbxBGMusic", "lwBroadcastText", "teInformationEdit",
+          "btnAddInfo", "btnModifyInfo", "btnDelectInfo", "horizSliderVolume"})
+        QVERIFY2(!host.widget<QWidget>(name)->isEnabled(), name);
+    QVERIFY(host.widget<QLabel>(label.toLatin1())->isVisible());
+
+    // The stop of any other source does nothing, even when its slot is reached.
+    for (const char *other : {"FAS", "Microphone", "PreRecord", "BGMusic", "Information"}) {
+        if (source == QLatin1String(other))
+            continue;
+        QVERIFY(QMetaObject::invokeMethod(
+                panel, qPrintable(QStringLiteral("on_btnClose%1_clicked").arg(other))));
+    }
+    QCOMPARE(HostRecorder::commands().size(), 1);
+    QVERIFY(panel->isBroadcasting());
+
+    // Its own stop ends it.
+    host.click(close);
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(calls.at(1).command.type, type);
+    QCOMPARE(calls.at(1).command.value, 0);
+    QVERIFY(!panel->isBroadcasting());
+    for (const QString &name : sourceButtonNames())
+        QVERIFY(host.widget<QPushButton>(name.toLatin1())->isEnabled());
 }
 
 void TestPanelSources::volumePressAtLeftEnd()

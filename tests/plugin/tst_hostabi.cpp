@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLayout>
+#include <QListWidget>
 #include <QProcess>
 #include <QtTest>
 
@@ -122,6 +123,40 @@ QList<Received> &received()
     return calls;
 }
 
+// A host that closes a panel from inside one of its functions: armed for the
+// first call of the function (and command type, unless -1), it calls
+// CloseDialog with the key once, after the call was recorded.
+struct CloseFromCallback
+{
+    bool armed = false;
+    QString function;
+    int type = -1;
+    int32_t key = 0;
+    void (*closeDialog)(int32_t) = nullptr;
+
+    void arm(void (*close)(int32_t), int32_t panelKey, const QString &name, int commandType = -1)
+    {
+        closeDialog = close;
+        key = panelKey;
+        function = name;
+        type = commandType;
+        armed = true;
+    }
+    void reactTo(const QString &name, int commandType)
+    {
+        if (!armed || name != function || (type >= 0 && commandType != type))
+            return;
+        armed = false;
+        closeDialog(key);
+    }
+};
+
+CloseFromCallback &closeFromCallback()
+{
+    static CloseFromCallback reaction;
+    return reaction;
+}
+
 void recordCommand(const char *function, const unsigned char *mask, const void *command,
                    int context)
 {
@@ -131,6 +166,7 @@ void recordCommand(const char *function, const unsigned char *mask, const void *
     r.record = QByteArray(static_cast<const char *>(command), CommandSize);
     r.context = context;
     received().append(r);
+    closeFromCallback().reactTo(r.function, intAt(r.record, CommandTypeAt));
 }
 
 void hostStart(const unsigned char *mask, void *command, int context)
@@ -156,7 +192,31 @@ void hostDeleted(RawMessage message, int context)
     r.record = QByteArray(reinterpret_cast<const char *>(message.bytes), PAInfoSize);
     r.context = context;
     received().append(r);
+    closeFromCallback().reactTo(r.function, -1);
 }
+
+// While it lives, closes every modal dialog that comes up from its title bar
+// and counts them, so that a test expecting a refusal cannot hang.
+class NoticeCloser
+{
+public:
+    NoticeCloser()
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++closed;
+                modal->close();
+            }
+        });
+        poll.start();
+    }
+    int count() const { return closed; }
+
+private:
+    QTimer poll;
+    int closed = 0;
+};
 
 } // namespace
 
@@ -173,6 +233,8 @@ private slots:
     void sameKeyClosesOldestFirst();
     void moveReachesEveryPanelOfKey();
     void containerLooksAndLayout();
+    void placementWithinPaintableBounds_data();
+    void placementWithinPaintableBounds();
     void stationCountIsClamped();
     void panelsHoldIndependentCopies();
     void setStatusUnknownKeyChangesNothing();
@@ -180,12 +242,19 @@ private slots:
     void badArgumentsCreateNothing();
     void textMessageCountBounds_data();
     void textMessageCountBounds();
+    void countFieldBounds_data();
+    void countFieldBounds();
     void handlesResolveOnlyWhileRegistered();
     void catalogueSlots_data();
     void catalogueSlots();
     void commandsReachTheHost();
+    void ownStationAboveLimitIsNoOtherStation();
     void deletedMessageArrivesByValue();
     void closeWhileConfirmationIsModal();
+    void closeInsideStartCallback_data();
+    void closeInsideStartCallback();
+    void closeInsideMonitoringStop_data();
+    void closeInsideMonitoringStop();
 
 private:
     QString m_path;
@@ -272,6 +341,7 @@ void TestHostAbi::cleanup()
         unregisterPointer(handle);
     m_handles.clear();
     received().clear();
+    closeFromCallback().armed = false;
 }
 
 void TestHostAbi::cleanupTestCase()
@@ -367,6 +437,69 @@ void TestHostAbi::containerLooksAndLayout()
     // The container's own background is the dark blue.
     const QImage image = c->grab(QRect(0, 0, 4, 4)).toImage();
     QCOMPARE(QColor(image.pixel(0, 0)), QColor(7, 54, 80));
+}
+
+void TestHostAbi::placementWithinPaintableBounds_data()
+{
+    QTest::addColumn<bool>("move"); // given to MoveDialog after a normal ShowDialog
+    QTest::addColumn<QList<int>>("place"); // x, y, width, height
+    const int lowest = int(INT32_MIN);
+    const int highest = int(INT32_MAX);
+    for (bool move : {false, true}) {
+        const char *how = move ? "MoveDialog" : "ShowDialog";
+        QTest::addRow("%s, width 1452068296", how) << move << QList<int>{0, 0, 1452068296, 700};
+        QTest::addRow("%s, height 1452068296", how) << move << QList<int>{0, 0, 900, 1452068296};
+        QTest::addRow("%s, highest size", how) << move << QList<int>{0, 0, highest, highest};
+        QTest::addRow("%s, negative size", how) << move << QList<int>{0, 0, -900, lowest};
+        QTest::addRow("%s, far corner", how)
+                << move << QList<int>{highest, highest, highest, highest};
+        QTest::addRow("%s, lowest position", how) << move << QList<int>{lowest, lowest, 900, 700};
+    }
+}
+
+void TestHostAbi::placementWithinPaintableBounds()
+{
+    QFETCH(bool, move);
+    QFETCH(QList<int>, place);
+    Blocks blocks;
+    if (move) {
+        QVERIFY(show(25, blocks, 0));
+        moveDialog(placement(25, place[0], place[1], place[2], place[3]).data());
+    } else {
+        QVERIFY(show(25, blocks, 0, place[0], place[1], place[2], place[3]));
+    }
+    QWidget *container = containers().value(0);
+    QVERIFY(container);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    QTest::qWait(50); // painted by the event loop
+
+    // Within what a window buffer can hold, and no edge beyond the int range.
+    const QRect geometry = container->geometry();
+    QVERIFY2(geometry.width() >= 0 && geometry.width() <= 16384,
+             qPrintable(QString::number(geometry.width())));
+    QVERIFY2(geometry.height() >= 0 && geometry.height() <= 16384,
+             qPrintable(QString::number(geometry.height())));
+    QVERIFY(qint64(geometry.x()) + geometry.width() <= qint64(INT32_MAX) / 2);
+    QVERIFY(qint64(geometry.y()) + geometry.height() <= qint64(INT32_MAX) / 2);
+    QVERIFY(qint64(geometry.x()) >= qint64(INT32_MIN) / 2);
+    QVERIFY(qint64(geometry.y()) >= qint64(INT32_MIN) / 2);
+    // A size the host asked for within the bounds stays as it was.
+    if (place[2] > 0 && place[2] <= 900)
+        QCOMPARE(geometry.width(), place[2]);
+    if (place[3] > 0 && place[3] <= 700)
+        QCOMPARE(geometry.height(), place[3]);
+    if (place[2] < 0)
+        QCOMPARE(geometry.width(), 0);
+
+    // Painting the whole container into a pixmap works.
+    if (!geometry.isEmpty()) {
+        const QPixmap pixmap = container->grab();
+        QVERIFY(!pixmap.isNull());
+        QCOMPARE(pixmap.size(), geometry.size());
+    }
+    if (!panel->size().isEmpty())
+        QVERIFY(!panel->grab().isNull());
 }
 
 void TestHostAbi::stationCountIsClamped()
@@ -465,6 +598,99 @@ void TestHostAbi::textMessageCountBounds()
     putInt(blocks.audio, TextMessageCountAt, count);
     QVERIFY(show(18, blocks, 0));
     QCOMPARE(invokeInt(panelOf(containers().first()), "textMessageCount"), expected);
+}
+
+void TestHostAbi::countFieldBounds_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("expected");
+    const int lowest = int(INT32_MIN);
+    const int highest = int(INT32_MAX);
+    const struct
+    {
+        const char *field;
+        int capacity;
+    } blocks[] = {{"stations", 64}, {"zones", 8}, {"texts", 140}};
+    for (const auto &block : blocks) {
+        QTest::addRow("%s lowest", block.field) << block.field << lowest << 0;
+        QTest::addRow("%s -1", block.field) << block.field << -1 << 0;
+        QTest::addRow("%s 0", block.field) << block.field << 0 << 0;
+        QTest::addRow("%s above capacity", block.field)
+                << block.field << block.capacity + 1 << block.capacity;
+        QTest::addRow("%s highest", block.field) << block.field << highest << block.capacity;
+    }
+    // The host's catalogue arrays have no size the panel could check: only
+    // counts of 0 and below are the panel's to handle.
+    for (const char *field : {"preRecord", "bgMusic"}) {
+        QTest::addRow("%s lowest", field) << field << lowest << 0;
+        QTest::addRow("%s -1", field) << field << -1 << 0;
+    }
+}
+
+void TestHostAbi::countFieldBounds()
+{
+    QFETCH(QString, field);
+    QFETCH(int, count);
+    QFETCH(int, expected);
+    constexpr int ItemSize = 60;
+    std::vector<unsigned char> items(2 * ItemSize);
+    putInt(items, 0, 17);
+    putText(items, 4, "Arrival");
+    putInt(items, ItemSize, 18);
+    putText(items, ItemSize + 4, "Departure");
+
+    Blocks blocks;
+    // Fixed to its own station, so that the station records are searched.
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    putInt(blocks.audio, PreRecordCountAt, 2);
+    putSlot(blocks.audio, PreRecordItemsAt, items.data());
+    putInt(blocks.audio, BgMusicCountAt, 2);
+    putSlot(blocks.audio, BgMusicItemsAt, items.data());
+    if (field == QLatin1String("stations"))
+        putInt(blocks.stations, StationCountAt, count);
+    else if (field == QLatin1String("zones"))
+        putInt(blocks.zones, 0, count);
+    else if (field == QLatin1String("texts"))
+        putInt(blocks.audio, TextMessageCountAt, count);
+    else if (field == QLatin1String("preRecord"))
+        putInt(blocks.audio, PreRecordCountAt, count);
+    else
+        putInt(blocks.audio, BgMusicCountAt, count);
+
+    QVERIFY(show(23, blocks, 0));
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    QTest::qWait(20); // shown and painted
+
+    int shown = 0;
+    if (field == QLatin1String("stations")) {
+        shown = invokeInt(panel, "stationCount");
+    } else if (field == QLatin1String("zones")) {
+        for (int k = 1; k <= 8; ++k) {
+            auto *box = panel->findChild<QWidget *>(QStringLiteral("chk%1").arg(k));
+            QVERIFY(box);
+            shown += box->isVisible() ? 1 : 0;
+        }
+    } else if (field == QLatin1String("texts")) {
+        shown = invokeInt(panel, "textMessageCount");
+        auto *titles = panel->findChild<QListWidget *>(QStringLiteral("lwBroadcastText"));
+        QVERIFY(titles);
+        QCOMPARE(titles->count(), expected);
+    } else {
+        const bool pre = field == QLatin1String("preRecord");
+        auto *box = panel->findChild<QComboBox *>(pre ? QStringLiteral("cbxPreRecord")
+                                                      : QStringLiteral("cbxBGMusic"));
+        QVERIFY(box);
+        shown = box->count();
+        // An empty catalogue starts nothing.
+        click(panel, "btnSelectRegionAll");
+        click(panel, pre ? "btnOpenPreRecord" : "btnOpenBGMusic");
+        QCOMPARE(received().size(), 0);
+    }
+    QCOMPARE(shown, expected);
 }
 
 void TestHostAbi::handlesResolveOnlyWhileRegistered()
@@ -576,6 +802,34 @@ void TestHostAbi::commandsReachTheHost()
     QCOMPARE(intAt(stop.record, 24), 0);
 }
 
+void TestHostAbi::ownStationAboveLimitIsNoOtherStation()
+{
+    Blocks blocks;
+    putInt(blocks.stations, StationCountAt, 2);
+    putText(blocks.stations, StationsAt, QByteArray("G0\0", 3));
+    putInt(blocks.stations, StationsAt + StationNoAt, 1);
+    putText(blocks.stations, StationsAt + StationRecordSize, QByteArray("G1\0", 3));
+    putInt(blocks.stations, StationsAt + StationRecordSize + StationNoAt, 600);
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(24, blocks, 1));
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+
+    // Station 600 cannot be written into a command: nothing may go to
+    // station 1 in its place. Every start is refused with a notice.
+    click(panel, "btnSelectRegionAll");
+    NoticeCloser notices;
+    for (const char *button : {"btnOpenFAS", "btnOpenListen", "btnOpenMicrophone"})
+        click(panel, button);
+    for (const Received &r : received())
+        qWarning("sent type %d to stations \"%s\"", intAt(r.record, CommandTypeAt),
+                 r.record.constData() + CommandStationHexAt);
+    QCOMPARE(received().size(), 0);
+    QCOMPARE(notices.count(), 3);
+}
+
 void TestHostAbi::deletedMessageArrivesByValue()
 {
     Blocks blocks;
@@ -646,6 +900,107 @@ void TestHostAbi::closeWhileConfirmationIsModal()
     QCOMPARE(received().at(0).function, QStringLiteral("stop"));
     QCOMPARE(intAt(received().at(0).record, CommandTypeAt), 3);
     QCOMPARE(intAt(received().at(0).record, CommandValueAt), 0);
+}
+
+void TestHostAbi::closeInsideStartCallback_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("value");
+    QTest::newRow("fire alarm") << "btnOpenFAS" << 6 << 65119;
+    QTest::newRow("microphone") << "btnOpenMicrophone" << 2 << 1;
+    QTest::newRow("text") << "btnOpenInformation" << 7 << 1;
+    QTest::newRow("monitoring") << "btnOpenListen" << 3 << 1;
+}
+
+void TestHostAbi::closeInsideStartCallback()
+{
+    QFETCH(QString, button);
+    QFETCH(int, type);
+    QFETCH(int, value);
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(26, blocks, 9));
+    QPointer<QWidget> container = containers().value(0);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+
+    // The host closes the panel while it handles the start.
+    closeFromCallback().arm(closeDialog, 26, QStringLiteral("start"));
+    auto *open = panel->findChild<QAbstractButton *>(button);
+    QVERIFY(open);
+    open->click();
+    m_openKeys.clear();
+    QVERIFY(!closeFromCallback().armed);
+    QVERIFY(container.isNull());
+
+    // What was started is stopped, with the record of its start.
+    QCOMPARE(received().size(), 2);
+    const Received start = received().at(0);
+    const Received stop = received().at(1);
+    QCOMPARE(start.function, QStringLiteral("start"));
+    QCOMPARE(intAt(start.record, CommandTypeAt), type);
+    QCOMPARE(intAt(start.record, CommandValueAt), value);
+    QCOMPARE(stop.function, QStringLiteral("stop"));
+    QCOMPARE(stop.context, 9);
+    QCOMPARE(intAt(stop.record, CommandTypeAt), type);
+    QCOMPARE(intAt(stop.record, CommandValueAt), 0);
+    QCOMPARE(stop.record.left(CommandValueAt), start.record.left(CommandValueAt));
+    QCOMPARE(stop.record.mid(CommandValueAt + 4), start.record.mid(CommandValueAt + 4));
+    QCOMPARE(stop.mask, start.mask);
+    // Nothing follows once the panel is gone.
+    QTest::qWait(50);
+    QCOMPARE(received().size(), 2);
+}
+
+void TestHostAbi::closeInsideMonitoringStop_data()
+{
+    QTest::addColumn<bool>("withSource");
+    QTest::newRow("monitoring only") << false;
+    QTest::newRow("beside the microphone") << true;
+}
+
+void TestHostAbi::closeInsideMonitoringStop()
+{
+    QFETCH(bool, withSource);
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(27, blocks, 9));
+    QPointer<QWidget> container = containers().value(0);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+    click(panel, "btnOpenListen");
+    if (withSource)
+        click(panel, "btnOpenMicrophone");
+    received().clear();
+
+    // The host closes the panel while it handles the monitoring stop.
+    closeFromCallback().arm(closeDialog, 27, QStringLiteral("stop"), 3);
+    auto *stop = panel->findChild<QAbstractButton *>(QStringLiteral("btnCloseListen"));
+    QVERIFY(stop);
+    stop->click();
+    m_openKeys.clear();
+    QVERIFY(!closeFromCallback().armed);
+    QVERIFY(container.isNull());
+    QTest::qWait(50);
+
+    // One monitoring stop; then the stop of the source that was still on.
+    QStringList seen;
+    for (const Received &r : received())
+        seen.append(QStringLiteral("%1 %2 %3")
+                            .arg(r.function)
+                            .arg(intAt(r.record, CommandTypeAt))
+                            .arg(intAt(r.record, CommandValueAt)));
+    QStringList expected = {QStringLiteral("stop 3 0")};
+    if (withSource)
+        expected.append(QStringLiteral("stop 2 0"));
+    QCOMPARE(seen, expected);
 }
 
 QTEST_MAIN(TestHostAbi)
