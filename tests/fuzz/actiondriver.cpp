@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -79,12 +80,19 @@ const void *const hostFunctions[5] = {
         reinterpret_cast<const void *>(addedFunction), reinterpret_cast<const void *>(modifiedFunction),
         reinterpret_cast<const void *>(deletedFunction)};
 
-const char *const panelButtons[] = {
-        "btnSelectStation",   "btnSelectRegionAll", "btnClearSelect",      "btnOpenListen",
-        "btnCloseListen",     "btnOpenFAS",         "btnCloseFAS",         "btnOpenMicrophone",
-        "btnCloseMicrophone", "btnOpenPreRecord",   "btnClosePreRecord",   "btnOpenBGMusic",
-        "btnCloseBGMusic",    "btnOpenInformation", "btnCloseInformation", "btnAddInfo",
-        "btnModifyInfo",      "btnDelectInfo"};
+// The panel's buttons, each with its weight among the operator's clicks.
+struct WeightedButton
+{
+    const char *name;
+    int weight;
+};
+const WeightedButton panelButtons[] = {
+        {"btnSelectStation", 3},    {"btnSelectRegionAll", 2},  {"btnClearSelect", 1},
+        {"btnOpenListen", 2},       {"btnCloseListen", 2},      {"btnOpenFAS", 2},
+        {"btnCloseFAS", 2},         {"btnOpenMicrophone", 2},   {"btnCloseMicrophone", 2},
+        {"btnOpenPreRecord", 2},    {"btnClosePreRecord", 2},   {"btnOpenBGMusic", 2},
+        {"btnCloseBGMusic", 2},     {"btnOpenInformation", 2},  {"btnCloseInformation", 2},
+        {"btnAddInfo", 1},          {"btnModifyInfo", 1},       {"btnDelectInfo", 1}};
 
 const int32_t placementEdges[] = {INT_MIN, -100000, -1, 0, 1, 16777215, 16777216, 100000000,
                                   INT_MAX};
@@ -317,7 +325,11 @@ bool ActionDriver::step()
 void ActionDriver::hostCall(const char *where)
 {
     ++depth;
-    const uint32_t kind = entropy.below(11);
+    // 0-1 SetStatus, 2-3 MoveDialog, 4-5 hide and show, 6 hide, 7 show, 8 a timer
+    // that closes, 9 close, 10 close and open again, 11 a second panel on a
+    // key, 12 a panel on a new key, 13-15 the host runs its event loop.
+    static const int kinds[16] = {0, 0, 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10};
+    const uint32_t kind = uint32_t(kinds[entropy.below(16)]);
     const QString at = QLatin1String(where);
     switch (kind) {
     case 0: {
@@ -428,15 +440,15 @@ void ActionDriver::operatorAction(Panel &p)
 {
     const uint32_t kind = entropy.below(16);
     QPointer<QWidget> panel = p.panel;
-    if (kind < 9) {
+    if (kind < 11) {
         clickButton(p);
-    } else if (kind < 12) {
+    } else if (kind < 13) {
         const int box = int(entropy.below(8)) + 1;
         auto *chk = panel->findChild<QCheckBox *>(QStringLiteral("chk%1").arg(box));
         note(QStringLiteral("click chk%1 of key %2").arg(box).arg(p.key));
         if (chk && chk->isVisible())
             pressRelease(chk, QPoint(qMin(8, chk->width() - 1), chk->height() / 2), Qt::LeftButton);
-    } else if (kind < 14) {
+    } else if (kind < 15) {
         useSlider(p);
     } else {
         chooseItem(p);
@@ -445,7 +457,18 @@ void ActionDriver::operatorAction(Panel &p)
 
 void ActionDriver::clickButton(Panel &p)
 {
-    const char *name = panelButtons[entropy.below(sizeof panelButtons / sizeof panelButtons[0])];
+    int total = 0;
+    for (const WeightedButton &b : panelButtons)
+        total += b.weight;
+    int pick = int(entropy.below(uint32_t(total)));
+    const char *name = panelButtons[0].name;
+    for (const WeightedButton &b : panelButtons) {
+        if (pick < b.weight) {
+            name = b.name;
+            break;
+        }
+        pick -= b.weight;
+    }
     auto *button = p.panel->findChild<QAbstractButton *>(QLatin1String(name));
     note(QStringLiteral("click %1 of key %2%3")
                  .arg(QLatin1String(name))
@@ -538,7 +561,12 @@ void ActionDriver::respond(QPointer<QDialog> dialog)
     const int attempts = dialog->property("driverAttempts").toInt() + 1;
     dialog->setProperty("driverAttempts", attempts);
     const QString kind = QLatin1String(dialog->metaObject()->className());
-    const int steps = int(entropy.below(5));
+    if (attempts == 1) {
+        const auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelContent"));
+        note(QStringLiteral("%1 is up%2").arg(kind, label ? QStringLiteral(": ") + label->text() : QString()));
+    }
+    // The station dialog mostly gets a choice before it is confirmed.
+    const int steps = int(entropy.below(5)) + (kind == QLatin1String("StationSel") && attempts == 1 ? 1 : 0);
     for (int i = 0; i < steps && dialog && dialog->isVisible(); ++i) {
         if (entropy.oneIn(options.hostCallOneIn)) {
             hostCall("while a dialog is modal");
@@ -563,7 +591,7 @@ void ActionDriver::respond(QPointer<QDialog> dialog)
 
 void ActionDriver::respondStationDialog(QDialog *dialog)
 {
-    const uint32_t kind = entropy.below(6);
+    const uint32_t kind = entropy.below(7);
     if (kind < 4) {
         QList<QCheckBox *> boxes;
         for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
@@ -577,7 +605,7 @@ void ActionDriver::respondStationDialog(QDialog *dialog)
         pressRelease(box, centre(box), entropy.oneIn(8) ? Qt::RightButton : Qt::LeftButton);
         return;
     }
-    const char *name = kind == 4 ? "btnSelectStationAll" : "btnClearStationSelAll";
+    const char *name = kind < 6 ? "btnSelectStationAll" : "btnClearStationSelAll";
     note(QStringLiteral("click %1").arg(QLatin1String(name)));
     if (auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(name)))
         pressRelease(button, centre(button), Qt::LeftButton);
@@ -656,7 +684,7 @@ void ActionDriver::finishDialog(QDialog *dialog, bool forced)
         if (kind == QLatin1String("CMyMessageDlg"))
             button = choice == 0 ? nullptr : choice == 3 ? "btnNo" : "btnYes";
         else if (kind == QLatin1String("StationSel"))
-            button = choice == 0 ? nullptr : choice == 3 ? "btnCancel" : "btnConfirm";
+            button = choice == 0 ? nullptr : choice == 3 && entropy.oneIn(2) ? "btnCancel" : "btnConfirm";
         else if (kind == QLatin1String("CAddInfoDlg"))
             button = choice == 0 ? nullptr : choice == 3 ? "btn_cancle" : "btn_OK";
         else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {

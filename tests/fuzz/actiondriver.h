@@ -36,8 +36,8 @@ public:
     {
         int wildOneIn = 8; // blocks from the whole range, 1 session in n
         int wildPlacementOneIn = 64; // a placement with edge values, 1 in n
-        int reactOneIn = 12; // a host call from inside a callback, 1 in n
-        int hostCallOneIn = 8; // a host call while a dialog is modal, 1 in n
+        int reactOneIn = 16; // a host call from inside a callback, 1 in n
+        int hostCallOneIn = 16; // a host call while a dialog is modal, 1 in n
         int maxPanels = 4;
     };
 

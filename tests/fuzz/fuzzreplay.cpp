@@ -48,10 +48,9 @@ int main(int argc, char **argv)
             const QDir dir(QString::fromLocal8Bit(argv[++i]));
             const long count = std::strtol(argv[++i], nullptr, 0);
             for (long n = 0; n < count; ++n) {
-                const QByteArray input = FuzzSession::generate(seed + n);
-                QFile out(dir.filePath(QStringLiteral("seed-%1").arg(seed + n)));
-                if (!out.open(QIODevice::WriteOnly) || out.write(input) != input.size()) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));
+                const QString path = dir.filePath(QStringLiteral("seed-%1").arg(seed + n));
+                if (!FuzzSession::generate(seed + n, path)) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                     return 2;
                 }
                 ++played;

@@ -7,6 +7,7 @@
 #include "invariantchecker.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +44,38 @@ ActionDriver *&runningDriver()
     return driver;
 }
 
+// The generating session: its choices go to a file, also when it fails.
+struct Recording
+{
+    Entropy *entropy = nullptr;
+    QString path;
+};
+
+Recording &recording()
+{
+    static Recording r;
+    return r;
+}
+
+bool writeRecording()
+{
+    Recording &r = recording();
+    if (!r.entropy)
+        return true;
+    QFile out(r.path);
+    const QByteArray &bytes = r.entropy->recorded();
+    const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    r.entropy = nullptr;
+    return ok;
+}
+
 void describe()
 {
     if (ActionDriver *d = runningDriver())
         std::fprintf(stderr, "==== last actions of the input:\n%s\n", qPrintable(d->recentActions()));
+    const QString path = recording().path;
+    if (recording().entropy && writeRecording())
+        std::fprintf(stderr, "==== reproducer written to %s\n", qPrintable(path));
 }
 
 void failed(const QString &message)
@@ -92,11 +121,13 @@ void FuzzSession::run(const uint8_t *data, size_t size)
     play(entropy);
 }
 
-QByteArray FuzzSession::generate(uint64_t seed)
+bool FuzzSession::generate(uint64_t seed, const QString &path)
 {
     Entropy entropy(seed, true);
+    recording().entropy = &entropy;
+    recording().path = path;
     play(entropy);
-    return entropy.recorded();
+    return writeRecording();
 }
 
 void FuzzSession::play(Entropy &entropy)

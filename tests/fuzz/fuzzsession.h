@@ -1,7 +1,7 @@
 #ifndef PAPANEL_TESTS_FUZZ_FUZZSESSION_H
 #define PAPANEL_TESTS_FUZZ_FUZZSESSION_H
 
-#include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +19,10 @@ public:
     // program was built with). Exits when the plug-in cannot be loaded.
     static void initialise(const char *programName);
     static void run(const uint8_t *data, size_t size);
-    // The same with choices from a generator; with record set, returns them as
-    // a fuzz input that replays the same session.
-    static QByteArray generate(uint64_t seed);
+    // The same with choices from a generator, written to path as a fuzz input
+    // that replays the same session; written also when the session fails, so
+    // that the file reproduces the failure.
+    static bool generate(uint64_t seed, const QString &path);
     // Actions per input at most.
     static constexpr int maxActions = 120;
 

@@ -220,9 +220,9 @@ void HostConfig::writeZones(Entropy &e, bool wild)
 void HostConfig::writeAudio(Entropy &e, bool wild)
 {
     putInt(audioBlock, StationLockAt, e.oneIn(wild ? 8 : 64) ? edge(e) : int32_t(e.below(2)));
-    static const char *const groups[] = {"G1", "G2", "G3"};
+    static const char *const groups[] = {"G1", "G2", "G1", "G3"};
     putText(audioBlock, AudioGroupNoAt, GroupNoSize,
-            e.oneIn(wild ? 4 : 32) ? makeText(e, wild, GroupNoSize) : QByteArray(groups[e.below(3)]));
+            e.oneIn(wild ? 4 : 32) ? makeText(e, wild, GroupNoSize) : QByteArray(groups[e.below(4)]));
 
     const int32_t count = number(e, wild, 0, 6);
     putInt(audioBlock, TextMessageCountAt, count);
@@ -295,7 +295,7 @@ void HostConfig::deriveFacts()
             zoneByteBits |= 1 << bit;
     }
 
-    const int stationCount = std::min(intAt(stationBlock, StationCountAt), 64);
+    const int stationCount = std::clamp(intAt(stationBlock, StationCountAt), 0, 64);
     for (int i = 0; i < stationCount; ++i) {
         const int no = intAt(stationBlock, StationsAt + i * StationRecordSize + StationNoAt);
         if (no >= 1 && no <= MaxNamedStation)

@@ -11,9 +11,9 @@
 #include "entropy.h"
 #include "hostexports.h"
 #include "invariantchecker.h"
+#include "virtualclock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -99,7 +99,7 @@ int main(int argc, char **argv)
         }
     }
     if (!seedGiven)
-        seed = std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffu;
+        seed = std::chrono::system_clock::now().time_since_epoch().count() & 0xffffffffu;
     std::printf("monkey seed %llu, %lld actions\n", seed, total);
     std::fflush(stdout);
 
@@ -122,8 +122,7 @@ int main(int argc, char **argv)
     InvariantChecker checker(&failed);
     ActionDriver::Options options;
     long sessions = 0;
-    QElapsedTimer clock;
-    clock.start();
+    const int64_t started = VirtualClock::realMs();
     long firstKb = 0;
     double firstRate = 0;
     {
@@ -133,20 +132,20 @@ int main(int argc, char **argv)
         while (driver.actionCount() < total) {
             driver.startSession();
             ++sessions;
-            const long long length = 50 + entropy.below(500);
+            const long long length = 100 + entropy.below(1000);
             for (long long i = 0; i < length && driver.actionCount() < total; ++i) {
                 if (!driver.step())
                     break;
                 if (driver.actionCount() == 1000 && firstKb == 0) {
                     firstKb = residentKb();
-                    firstRate = 1000.0 * 1000.0 / double(qMax<qint64>(1, clock.elapsed()));
+                    firstRate = 1000.0 * 1000.0 / double(qMax<int64_t>(1, VirtualClock::realMs() - started));
                 }
             }
             driver.endSession();
         }
         running = nullptr;
     }
-    const double seconds = double(qMax<qint64>(1, clock.elapsed())) / 1000.0;
+    const double seconds = double(qMax<int64_t>(1, VirtualClock::realMs() - started)) / 1000.0;
     std::printf("monkey seed %llu: %lld actions in %ld sessions, %d host commands, %d message "
                 "reports, %.1f s, every invariant held\n",
                 seed, total, sessions, checker.commandCount(), checker.messageCount(), seconds);

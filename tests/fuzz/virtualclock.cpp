@@ -43,6 +43,13 @@ int64_t VirtualClock::offsetMs()
     return offsetNs() / 1000000;
 }
 
+int64_t VirtualClock::realMs()
+{
+    struct timespec ts;
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 // Every caller of clock_gettime() in the process, the libraries included,
 // resolves to this definition before the C library's.
 extern "C" __attribute__((visibility("default"))) int clock_gettime(clockid_t id,

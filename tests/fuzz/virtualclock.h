@@ -17,6 +17,8 @@ public:
     static void advance(int64_t ms);
     // Milliseconds the clocks have been moved ahead so far.
     static int64_t offsetMs();
+    // Milliseconds of the real monotonic clock, for measuring the test itself.
+    static int64_t realMs();
 };
 
 #endif // PAPANEL_TESTS_FUZZ_VIRTUALCLOCK_H
