@@ -28,7 +28,7 @@ fi
 scripts/install-deps.sh \
     gcc-multilib g++-multilib \
     qtbase5-dev:i386 libqt5test5:i386 libgl-dev:i386 \
-    libglib2.0-dev:i386 libx11-dev:i386
+    libglib2.0-dev:i386 libx11-dev:i386 libxcb1-dev:i386
 
 # The host interface header on its own, as a 32-bit host compiles it: its
 # static_asserts check every size and offset with 4-byte pointers.

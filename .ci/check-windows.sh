@@ -15,7 +15,7 @@ root=$PWD
 
 # Sources of platform/ that need the toolkit (and so a Windows Qt) to compile.
 # Any other platform/*.cpp is compiled; a new toolkit-based file must be listed.
-needs_qt=(platform/qwinwidget.cpp platform/qmfcapp.cpp)
+needs_qt=(platform/qwinwidget.cpp platform/qmfcapp.cpp platform/platformcheck.cpp)
 
 scripts/install-deps.sh g++-mingw-w64-i686
 

@@ -3,6 +3,7 @@
 
 #include "dialogs/dialogplacement.h"
 #include "platform/mousehook.h"
+#include "util/messagefilter.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <QWindow>
 
 #include <QtDebug>
 
@@ -87,6 +89,14 @@ public:
             return false;
         const QPoint origin = widget->isWindow() ? QPoint() : widget->mapTo(this, QPoint(0, 0));
         return isOverRect(point, QRect(origin, widget->size()));
+    }
+
+    // Creates the window before it is first shown (see createWindow()).
+    void setVisible(bool visible) override
+    {
+        if (visible && !testAttribute(Qt::WA_WState_Created))
+            createWindow();
+        QDialog::setVisible(visible);
     }
 
 protected:
@@ -167,6 +177,29 @@ protected:
     }
 
 private:
+    // The toolkit makes a dialog's window transient for the window that holds
+    // its parent. In a panel embedded in a host window that is the panel's
+    // container, a native child window, which it refuses with a warning,
+    // leaving the dialog with no transient parent at all. The dialog is made
+    // transient for the top-level window the container sits in instead (the
+    // host's window), which the window manager keeps it above.
+    void createWindow()
+    {
+        QWidget *nativeParent = nativeParentWidget();
+        QWindow *holder = nativeParent ? nativeParent->window()->windowHandle() : nullptr;
+        if (!holder || holder->isTopLevel())
+            return; // the toolkit's own choice is accepted
+        {
+            const MessageFilter quiet({MessageFilter::refusedTransientParent(holder)});
+            create();
+        }
+        QWindow *topLevel = holder;
+        while (topLevel->parent())
+            topLevel = topLevel->parent();
+        if (QWindow *own = windowHandle())
+            own->setTransientParent(topLevel);
+    }
+
     // The dialog that installed the class's current hook; compared, never used.
     static const void *&hookOwner()
     {

@@ -5,6 +5,7 @@
 #include "dialogs/mycheckbox.h"
 #include "util/buttonstyle.h"
 #include "util/hosttext.h"
+#include "util/messagefilter.h"
 
 #include <QPointer>
 #include <QTextCodec>
@@ -27,7 +28,12 @@ StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cur
     , ui(new Ui::StationSel)
 {
     selectedNames.clear();
-    ui->setupUi(this);
+    {
+        // Connected by hand in buildStationGrid(); the binding by name would
+        // warn that no widget has its signal.
+        const MessageFilter quiet({MessageFilter::unmatchedSlot("on_clicked_chkStation(int)")});
+        ui->setupUi(this);
+    }
 
     codec = HostText::codec();
     setWindowTitle(QStringLiteral("车站选择"));
@@ -77,6 +83,13 @@ int StationSel::stationCount() const
 void StationSel::buildStationGrid()
 {
     const int count = stationCount();
+    // The holders' transparent background is written as rgb() with four
+    // values. The style sheet parser reads it as meant (alpha 0) but warns,
+    // once per holder, when it first works out the colour: as the check box
+    // inside takes its own style sheet.
+    const MessageFilter quiet({QStringLiteral(
+            "QCssParser::parseColorValue: Specified color without alpha value but alpha given: "
+            "'rgb 0,0,0,0'")});
     for (int i = 0; i < count; ++i) {
         QWidget *holder = new QWidget(ui->wgtStations);
         containers[i] = holder;

@@ -106,7 +106,14 @@ std::string PluginLoader::defaultPath()
     }
     const std::string dir = executableDirectory();
     if (!dir.empty()) {
-        for (const char *candidate : {"/libpapanel.so", "/../libpapanel.so"}) {
+        static const char *const candidates[] = {
+                "/libpapanel.so",
+                "/../libpapanel.so",
+#ifdef PAHOST_INSTALLED_PLUGIN
+                "/" PAHOST_INSTALLED_PLUGIN,
+#endif
+        };
+        for (const char *candidate : candidates) {
             const std::string path = dir + candidate;
             if (fileExists(path))
                 return path;

@@ -31,8 +31,10 @@ public:
     bool isLoaded() const { return m_handle != nullptr; }
 
     // The library to use when none is given: $PAPANEL_PLUGIN, else
-    // libpapanel.so next to the executable or one folder up, else the path of
-    // the build tree this program was built in.
+    // libpapanel.so next to the executable or one folder up (a build tree),
+    // else the installed library (found from the executable's folder the way
+    // the install layout goes from its bin to its lib folder), else the path
+    // of the build tree this program was built in.
     static std::string defaultPath();
 
     ShowDialogFn showDialog = nullptr;

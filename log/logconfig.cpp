@@ -1,11 +1,21 @@
 #include "log/logconfig.h"
 
+#include "log/logfile.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+
+#ifdef Q_OS_WIN
+#include <QProcess>
+#else
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+extern char **environ;
+#endif
 
 namespace {
 
@@ -13,11 +23,19 @@ namespace {
 class SectionReader
 {
 public:
-    SectionReader(const QString &path, const QString &section)
-        : settings(path, QSettings::IniFormat)
+    SectionReader(const QByteArray &path, const QString &section)
+        : settings(settingsPath(path), QSettings::IniFormat)
         , section(section)
         , keys(settings.allKeys())
     { }
+
+    ~SectionReader()
+    {
+#ifndef Q_OS_WIN
+        if (fd >= 0)
+            ::close(fd);
+#endif
+    }
 
     // Absent: defaultValue. Present but not a decimal whole number: 0.
     qint32 readSigned(const char *name, qint32 defaultValue)
@@ -42,6 +60,26 @@ public:
     }
 
 private:
+    // The settings reader takes a text path. When the local encoding cannot
+    // hold the native path, the reader is given the open file through the
+    // process's descriptor directory instead (read once, at construction).
+    // The reader caches files by path and takes one for unchanged while its
+    // size and modification time are: a different file that comes to the same
+    // descriptor number with the same size and time would be taken for the
+    // first.
+    QString settingsPath(const QByteArray &path)
+    {
+        const QString text = LogFile::decodeName(path);
+#ifdef Q_OS_LINUX
+        if (LogFile::encodeName(text) != path) {
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                return QStringLiteral("/proc/self/fd/%1").arg(fd);
+        }
+#endif
+        return text;
+    }
+
     QVariant find(const char *name)
     {
         QString key = QStringLiteral("%1/%2").arg(section, QLatin1String(name));
@@ -57,6 +95,7 @@ private:
         return QVariant();
     }
 
+    int fd = -1; // initialised before settings, which uses it
     QSettings settings;
     QString section;
     QStringList keys;
@@ -72,25 +111,32 @@ LogConfig::LogConfig(const QString &tag, const QString &fileName, int useKyRoot)
 
 bool LogConfig::loadConfig()
 {
-    const QString root = findRoot();
-    QString path;
+    const QByteArray root = findNativeRoot();
+    QByteArray path;
     if (!root.isEmpty()) {
-        const QString candidate = root + QLatin1String("/cfg/debug.ini");
-        if (QFileInfo(candidate).isFile())
+        const QByteArray candidate = root + "/cfg/debug.ini";
+        if (LogFile::isFile(candidate))
             path = candidate;
     }
     if (path.isEmpty()) {
         const QString directory = executableDir();
         if (!directory.isEmpty())
-            path = directory + QLatin1String("/debug.ini");
+            path = LogFile::encodeName(directory) + "/debug.ini";
     }
-    if (!readConfigFile(path))
+    if (!readNativeConfigFile(path))
         return false;
     return setupLogPath();
 }
 
 QString LogConfig::findRoot() const
 {
+    return LogFile::decodeName(findNativeRoot());
+}
+
+// Every entry is looked at: the last one that matches wins.
+QByteArray LogConfig::findNativeRoot() const
+{
+#ifdef Q_OS_WIN
     const QString prefix = useKyRoot ? QStringLiteral("KYROOT=") : QStringLiteral("FEPROOT=");
     QString root;
     const QStringList environment = QProcess::systemEnvironment();
@@ -98,12 +144,27 @@ QString LogConfig::findRoot() const
         if (entry.startsWith(prefix, Qt::CaseSensitive))
             root = entry.mid(prefix.size());
     }
-    return root;
+    return LogFile::encodeName(root);
+#else
+    const char *prefix = useKyRoot ? "KYROOT=" : "FEPROOT=";
+    const std::size_t prefixLength = std::strlen(prefix);
+    const char *root = nullptr;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        if (std::strncmp(*entry, prefix, prefixLength) == 0)
+            root = *entry + prefixLength;
+    }
+    return QByteArray(root);
+#endif
 }
 
 bool LogConfig::readConfigFile(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    return readNativeConfigFile(LogFile::encodeName(path));
+}
+
+bool LogConfig::readNativeConfigFile(const QByteArray &path)
+{
+    if (!LogFile::isFile(path))
         return false;
 
     SectionReader reader(path, tag);
@@ -122,17 +183,21 @@ bool LogConfig::readConfigFile(const QString &path)
 
 bool LogConfig::setupLogPath()
 {
-    QString root = findRoot();
+    QByteArray root = findNativeRoot();
     if (root.isEmpty())
-        root = executableDir();
-    logDir = root;
-    if (root.isEmpty() || !QFileInfo(root).isDir())
+        root = LogFile::encodeName(executableDir());
+    nativeLogDir = root;
+    logDir = LogFile::decodeName(root);
+    if (!LogFile::isDirectory(root))
         return false;
 
-    logDir += QLatin1String("/log");
+    QByteArray directory = root + "/log";
     if (!tag.isEmpty())
-        logDir += QLatin1Char('/') + tag;
-    logFilePath = logDir + QLatin1Char('/') + fileName;
+        directory += '/' + LogFile::encodeName(tag);
+    nativeLogDir = directory;
+    nativeLogFilePath = directory + '/' + LogFile::encodeName(fileName);
+    logDir = LogFile::decodeName(nativeLogDir);
+    logFilePath = LogFile::decodeName(nativeLogFilePath);
     return true;
 }
 

@@ -1,11 +1,16 @@
 #ifndef PAPANEL_LOGCONFIG_H
 #define PAPANEL_LOGCONFIG_H
 
+#include <QByteArray>
 #include <QString>
 
 // The settings of one log writer: found through the root variable (KYROOT or
 // FEPROOT), read from the section named after the tag in "debug.ini", and the
 // log directory and file derived from the same root.
+//
+// The root is kept as the bytes the environment holds, and the paths derived
+// from it as native paths (see LogFile), so that a root the local encoding
+// cannot represent still names its directory. The texts are their renderings.
 //
 // A load that fails keeps the values of the last successful one.
 class LogConfig
@@ -20,10 +25,13 @@ public:
     // The value of the selected root variable, last matching environment entry
     // winning; empty when there is none.
     QString findRoot() const;
+    // The same as the environment holds it.
+    QByteArray findNativeRoot() const;
 
     // Reads the keys of the tag's section from the INI file at path. Fails,
     // changing nothing, for an empty or missing path and when DebugFlag is not 1.
     bool readConfigFile(const QString &path);
+    bool readNativeConfigFile(const QByteArray &path);
 
     // Derives logDir and logFilePath. Fails when the log root is not an
     // existing directory; logDir then holds the log root and logFilePath its
@@ -50,6 +58,8 @@ public:
     // Derived from the root.
     QString logDir;
     QString logFilePath;
+    QByteArray nativeLogDir;
+    QByteArray nativeLogFilePath;
 };
 
 #endif // PAPANEL_LOGCONFIG_H

@@ -1,12 +1,11 @@
 #include "log/logger.h"
 
 #include "log/logfile.h"
+#include "platform/filelock.h"
 #include "platform/namedmutex.h"
 #include "util/utility.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QTextCodec>
 
 #include <cstdio>
@@ -20,6 +19,13 @@ const char sectionMarker[] = "    <<<< New Section >>>>\n";
 QString fromNarrow(const char *text)
 {
     return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+// The directory part of a native path joined with '/'.
+QByteArray directoryOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArray();
 }
 
 // time stamp, " : ", text, "\n"  or  text, "\n"
@@ -43,6 +49,7 @@ Logger::Logger(const char *tag, const char *fileName, int useKyRoot)
     mutexHandle = std::make_unique<NamedMutex>(mutexName.toUtf8().toStdString());
     if (!mutexHandle->isValid())
         mutexHandle.reset();
+    fileLock = std::make_unique<FileLock>();
     enabled = loadConfig();
 }
 
@@ -66,6 +73,22 @@ bool Logger::readConfigFile(const QString &path)
 bool Logger::setupLogPath()
 {
     return config.setupLogPath();
+}
+
+// In the log file's directory, under the name the system-wide lock gives its
+// file: one per tag and file name, beside every log file of theirs.
+QByteArray Logger::nativeFileLockPath() const
+{
+    const QByteArray &path = config.nativeLogFilePath;
+    if (path.isEmpty())
+        return QByteArray();
+    return directoryOf(path) + '/'
+            + QByteArray::fromStdString(NamedMutex::lockFileName(mutexName.toUtf8().toStdString()));
+}
+
+QString Logger::fileLockPath() const
+{
+    return LogFile::decodeName(nativeFileLockPath());
 }
 
 bool Logger::isDataLogEnabled() const
@@ -151,12 +174,15 @@ void Logger::formatted(int level, Gate gate, bool withTime, const char *format, 
     char *buffer = formatBuffer.get();
     // Bounded: longer text is cut to formatBufferSize - 1 bytes.
     const int result = std::vsnprintf(buffer, formatBufferSize, format ? format : "", arguments);
-    int length = result < 0 ? 0 : qMin(result, formatBufferSize - 1);
-    buffer[length] = '\0';
+    const int written = result < 0 ? 0 : qMin(result, formatBufferSize - 1);
+    buffer[written] = '\0';
+    // The text is the C string: it ends at the first NUL a %c may have put in.
+    const char *end = static_cast<const char *>(std::memchr(buffer, '\0', size_t(written)));
+    const int length = end ? int(end - buffer) : written;
     const QString text = QString::fromLatin1(buffer, length);
     // Keep the buffer all zero for the next use (vsnprintf may have written
-    // past length on failure, hence the whole buffer in that case).
-    std::memset(buffer, 0, result < 0 ? size_t(formatBufferSize) : size_t(length));
+    // past the text on failure, hence the whole buffer in that case).
+    std::memset(buffer, 0, result < 0 ? size_t(formatBufferSize) : size_t(written));
 
     writeEntry(withTime, [&](QString &out, const QString &stamp) { appendLine(out, stamp, text); });
 }
@@ -165,79 +191,92 @@ void Logger::formatted(int level, Gate gate, bool withTime, const char *format, 
 // missing), banner, body, close, unlock.
 template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 {
-    const QString path = config.logFilePath;
-
-    if (mutexHandle)
-        mutexHandle->lock(); // a failed wait does not stop the write
-
-    LogFile file;
-    if (!path.isEmpty()) {
-        rotateIfFull();
-        // Only a missing directory is worth a second attempt.
-        if (!file.open(path) && Utility::makePath(QFileInfo(path).path()))
-            file.open(path);
-    }
-
+    const QByteArray path = config.nativeLogFilePath;
     const bool banner = bannerPending;
     bannerPending = false;
-    if (file.isOpen()) {
-        QString out;
-        QDateTime now;
-        if (withTime)
-            now = QDateTime::currentDateTimeUtc(); // made local by the formatting
-        if (banner) {
-            out += QLatin1String(startBanner);
-            if (withTime) {
-                out += QLatin1String("Date: ");
-                out += Utility::dateString(now);
-                out += QLatin1Char('\n');
+    if (path.isEmpty())
+        return;
+
+    // A failed wait does not stop the write as long as the other lock holds.
+    const bool mutexHeld = mutexHandle && mutexHandle->lock();
+    const std::string lockPath = nativeFileLockPath().toStdString();
+    bool fileLockHeld = fileLock->lock(lockPath);
+    // Only a missing directory is worth a second attempt.
+    if (!fileLockHeld && LogFile::makeDirectories(directoryOf(path)))
+        fileLockHeld = fileLock->lock(lockPath);
+
+    if (mutexHeld || fileLockHeld) {
+        // The rotation test, made on the open file (it is the common case
+        // that there is nothing to rotate).
+        LogFile file;
+        if (file.openExisting(path) && file.size() >= qint64(config.maxFileSize)) {
+            file.close();
+            rotateIfFull();
+        }
+        if (!file.isOpen() && !file.open(path) && LogFile::makeDirectories(directoryOf(path)))
+            file.open(path);
+        if (file.isOpen()) {
+            QString out;
+            QDateTime now;
+            if (withTime)
+                now = QDateTime::currentDateTimeUtc(); // made local by the formatting
+            if (banner) {
+                out += QLatin1String(startBanner);
+                if (withTime) {
+                    out += QLatin1String("Date: ");
+                    out += Utility::dateString(now);
+                    out += QLatin1Char('\n');
+                }
             }
+            QString stamp;
+            if (withTime) {
+                stamp += QLatin1Char('[');
+                stamp += Utility::timeString(now);
+                stamp += QLatin1Char(']');
+            }
+            body(out, stamp);
+            if (!out.isEmpty())
+                file.write(QTextCodec::codecForLocale()->fromUnicode(out));
+            file.close();
         }
-        QString stamp;
-        if (withTime) {
-            stamp += QLatin1Char('[');
-            stamp += Utility::timeString(now);
-            stamp += QLatin1Char(']');
-        }
-        body(out, stamp);
-        if (!out.isEmpty())
-            file.write(QTextCodec::codecForLocale()->fromUnicode(out));
-        file.close();
     }
 
+    if (fileLockHeld)
+        fileLock->unlock();
     if (mutexHandle)
         mutexHandle->unlock();
 }
 
+// Only a regular file is rotated, and only onto a name at which nothing
+// exists, a link included: a link planted at the log path or a numbered name
+// is never followed, renamed or replaced.
 void Logger::rotateIfFull()
 {
-    const QString &path = config.logFilePath;
-    const QFileInfo info(path);
-    const qint64 size = info.size(); // one stat serves both tests
-    if (!info.exists())
+    const QByteArray &path = config.nativeLogFilePath;
+    const qint64 size = LogFile::regularFileSize(path); // one look-up serves both tests
+    if (size < 0)
         return;
     if (size < qint64(config.maxFileSize))
         return;
 
     auto numbered = [&path](int n) {
-        return QStringLiteral("%1.%2").arg(path,
-                                           QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
+        return path + '.' + QByteArray::number(n).rightJustified(3, '0');
     };
 
-    QString target;
+    QByteArray target;
     for (int n = 0; n < config.maxFiles; ++n) {
-        const QString candidate = numbered(n);
-        if (!QFileInfo::exists(candidate)) {
+        const QByteArray candidate = numbered(n);
+        if (!LogFile::exists(candidate)) {
             target = candidate;
             break;
         }
     }
     if (target.isEmpty()) {
         for (int n = 0; n < config.maxFiles; ++n)
-            QFile::remove(numbered(n));
+            LogFile::remove(numbered(n));
         target = numbered(0);
     }
-    QFile::rename(path, target); // on failure the file keeps growing
+    LogFile::rename(path, target); // on failure the file keeps growing
 }
 
 #define PAPANEL_LOGGER_FORMATTED(name, level, gate, withTime)                                      \

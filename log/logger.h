@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <memory>
 
+class FileLock;
 class NamedMutex;
 
 // printf format checking for the formatted writes (argument positions count
@@ -25,8 +26,11 @@ class NamedMutex;
 
 // Appends lines to the log file <root>/log/<tag>/<fileName>, rotating it into
 // numbered copies when it is full. Writers of the same tag and file name, in
-// any thread or process, take turns through a named system mutex. Failures are
-// silent: a line that cannot be written is dropped.
+// any thread or process, take turns through a named system mutex; writers of
+// the same file also through a lock file beside it, which every writer can
+// reach whatever its environment. A line is written and the file rotated only
+// under at least one of the two. Failures are silent: a line that cannot be
+// written is dropped.
 //
 // Each object is used from one thread.
 class Logger : public QObject
@@ -52,6 +56,8 @@ public:
     const LogConfig &configuration() const { return config; }
     bool isEnabled() const { return enabled; }
     QString lockName() const { return mutexName; }
+    // The lock file beside the log file; empty while there is no log path.
+    QString fileLockPath() const;
 
     // Queries.
     bool isDataLogEnabled() const;
@@ -88,7 +94,7 @@ public:
 
     // Renames a file that has reached maxFileSize to the lowest free number
     // <file>.000 to <file>.<maxFiles - 1>; when all are taken, deletes them and
-    // takes 000. Called with the mutex held.
+    // takes 000. Called with the locks held.
     void rotateIfFull();
 
 private:
@@ -98,8 +104,11 @@ private:
     void formatted(int level, Gate gate, bool withTime, const char *format, va_list arguments);
     template<typename Body> void writeEntry(bool withTime, Body body);
 
+    QByteArray nativeFileLockPath() const;
+
     std::unique_ptr<NamedMutex> mutexHandle;
     QString mutexName;
+    std::unique_ptr<FileLock> fileLock;
     LogConfig config; // tag, fileName, useKyRoot, logDir, logFilePath and the settings
     bool bannerPending = true;
     bool enabled = false;

@@ -8,6 +8,7 @@
 #include "plugin/hostpointers.h"
 #include "util/buttonstyle.h"
 #include "util/hosttext.h"
+#include "util/messagefilter.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -76,6 +77,30 @@ void copyTextField(char *dest, const char *src, int size)
 
 } // namespace
 
+// One of the panel's own frames that runs code which may close the panel: a
+// host call or a modal loop. When the outermost one ends on a panel whose
+// deletion was asked for meanwhile, the deletion is posted to the event loop.
+class MainForm::BusyScope
+{
+public:
+    explicit BusyScope(MainForm *form)
+        : form(form)
+    {
+        ++form->busyDepth;
+    }
+    ~BusyScope()
+    {
+        // A panel deleted at once (its container deleted by its owner) is gone.
+        if (form && --form->busyDepth == 0 && form->deletePending)
+            form->deleteLater();
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    QPointer<MainForm> form;
+};
+
 int MainForm::lastMessageBoxResult = 0;
 int MainForm::lastStationDialogResult = 0;
 
@@ -131,7 +156,19 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
     ButtonStyle::button(ButtonStyle::activeColour, activeButtonStyle, sizeof activeButtonStyle);
 
-    ui->setupUi(this);
+    {
+        // These slots are connected by hand; their names look like those the
+        // binding by name takes for itself, and it would warn about each.
+        const MessageFilter quiet(
+                {MessageFilter::unmatchedSlot("on_timeout_clearSelect()"),
+                 MessageFilter::unmatchedSlot("on_staSelected_slot(QByteArray,QStringList)"),
+                 MessageFilter::unmatchedSlot("on_slider_clicked(int)"),
+                 MessageFilter::unmatchedSlot("on_messagebox_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_stationSel_clicked_slot(int)"),
+                 MessageFilter::unmatchedSlot("on_addInfo_slot(PAInfo&)"),
+                 MessageFilter::unmatchedSlot("on_modifyInfo_slot(PAInfo&)")});
+        ui->setupUi(this);
+    }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     countdownTimer = new QTimer(this);
@@ -166,30 +203,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
 
 MainForm::~MainForm()
 {
-    // The host learns first that monitoring and then that the source stopped.
-    if (listening) {
-        listenCommand.type = PA_CMD_MONITOR;
-        listenCommand.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &listenCommand, hostContext);
-    }
-    if (broadcasting) {
-        command.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &command, hostContext);
-    }
-
-    countdownTimer->stop();
-    buttonCloseTimer->stop();
-    uiStateTimer->stop();
-    initTimer->stop();
-
-    if (!messageDialog.isNull())
-        emit closeMessageDlgSignal();
-    if (!stationDialog.isNull())
-        emit closeStationSelDlgSignal();
-    if (!editorDialog.isNull())
-        emit closeAddinfoDlgSignal();
+    shutDown();
     releaseDialogs();
     stationDialog = nullptr;
 
@@ -201,6 +215,58 @@ MainForm::~MainForm()
     delete ui;
 }
 
+void MainForm::shutDown()
+{
+    if (closed)
+        return;
+    // Closed first: whatever the host does inside the stops below reaches a
+    // panel that does nothing any more.
+    closed = true;
+    countdownTimer->stop();
+    buttonCloseTimer->stop();
+    uiStateTimer->stop();
+    initTimer->stop();
+    const bool wasListening = listening;
+    const bool wasBroadcasting = broadcasting;
+    listening = false;
+    broadcasting = false;
+
+    // The host learns first that monitoring and then that the source stopped.
+    QPointer<MainForm> self(this);
+    if (wasListening) {
+        listenCommand.type = PA_CMD_MONITOR;
+        listenCommand.value = 0;
+        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
+            stop(selectionMask.bytes, &listenCommand, hostContext);
+    }
+    if (self && wasBroadcasting) {
+        command.value = 0;
+        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
+            stop(selectionMask.bytes, &command, hostContext);
+    }
+    if (!self)
+        return;
+
+    // Open dialogs close without an answer; their modal loops end.
+    if (!messageDialog.isNull())
+        emit closeMessageDlgSignal();
+    if (!stationDialog.isNull())
+        emit closeStationSelDlgSignal();
+    if (!editorDialog.isNull())
+        emit closeAddinfoDlgSignal();
+    for (QDialog *dialog : qAsConst(runningDialogs)) {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+}
+
+void MainForm::deleteWhenIdle()
+{
+    deletePending = true;
+    if (busyDepth == 0)
+        deleteLater();
+}
+
 void MainForm::setStatus(const StatusRecord *record)
 {
     if (record)
@@ -209,7 +275,8 @@ void MainForm::setStatus(const StatusRecord *record)
 
 void MainForm::showEvent(QShowEvent *event)
 {
-    initTimer->start(10);
+    if (!closed)
+        initTimer->start(10);
     QWidget::showEvent(event);
 }
 
@@ -222,6 +289,8 @@ void MainForm::changeEvent(QEvent *event)
 
 void MainForm::on_initUI()
 {
+    if (closed)
+        return;
     // Zones: the first zone's number decides whether they count from 0.
     zoneNumbersFromZero = false;
     QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
@@ -369,13 +438,33 @@ void MainForm::fillCommand()
 
 bool MainForm::callHost(const PaHostSlot &slot, PaCommand *record)
 {
+    if (closed)
+        return false;
     CommandCallback callback = HostPointers::command(slot);
     if (!callback)
         return true;
     // The host may close the panel from inside its callback.
     QPointer<MainForm> self(this);
-    callback(selectionMask.bytes, record, hostContext);
-    return !self.isNull();
+    {
+        BusyScope busy(this);
+        callback(selectionMask.bytes, record, hostContext);
+    }
+    return self && !closed;
+}
+
+bool MainForm::callTextHost(const PaHostSlot &slot, const PAInfo &record)
+{
+    if (closed)
+        return false;
+    TextMessageCallback callback = HostPointers::textMessage(slot);
+    if (!callback)
+        return true;
+    QPointer<MainForm> self(this);
+    {
+        BusyScope busy(this);
+        callback(record, hostContext);
+    }
+    return self && !closed;
 }
 
 void MainForm::sendCommand(bool start)
@@ -509,6 +598,8 @@ QPushButton *MainForm::closeButton(int type) const
 
 void MainForm::on_timeout()
 {
+    if (closed)
+        return;
     const double now = double(clockMs());
     if (now - countdownTick < 1000)
         return;
@@ -567,14 +658,17 @@ bool MainForm::runModal(QDialog *dialog, const std::function<void()> &run)
     QPointer<MainForm> self(this);
     QPointer<QDialog> guard(dialog);
     runningDialogs.append(dialog);
-    run();
+    {
+        BusyScope busy(this);
+        run();
+    }
     if (!self)
         return false; // the panel was closed while the dialog ran
     runningDialogs.removeOne(dialog);
     // A dialog that a later one of its kind replaced while it ran goes now.
     if (retiredDialogs.removeOne(dialog) && guard)
         delete guard.data();
-    return true;
+    return !closed;
 }
 
 void MainForm::releaseDialogs()
@@ -612,6 +706,8 @@ CAddInfoDlg *MainForm::currentEditorDialog() const
 
 bool MainForm::showNotice(const QString &text)
 {
+    if (closed)
+        return false;
     const QPoint pos = QCursor::pos();
     auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"), text);
     keepDialog(messageDialog, dialog);
@@ -635,6 +731,8 @@ void MainForm::on_stationSel_clicked_slot(int nDlgRet)
 
 void MainForm::on_btnSelectStation_clicked()
 {
+    if (closed)
+        return;
     const QPoint pos = QCursor::pos();
     auto *dialog = new StationSel(&stationCfg, &pos, this);
     keepDialog(stationDialog, dialog);
@@ -731,6 +829,8 @@ void MainForm::on_chk8_stateChanged(int)
 
 void MainForm::startSource(int type, QPushButton *openButton)
 {
+    if (closed)
+        return;
     if (broadcasting)
         return;
     if (!checkSelection())
@@ -768,7 +868,7 @@ void MainForm::startSource(int type, QPushButton *openButton)
 void MainForm::stopSource(int type, QPushButton *openButton)
 {
     // Only the source that is on can be stopped.
-    if (!broadcasting || command.type != type)
+    if (closed || !broadcasting || command.type != type)
         return;
     QPointer<MainForm> self(this);
     if (!checkSelection())
@@ -776,7 +876,7 @@ void MainForm::stopSource(int type, QPushButton *openButton)
     command.type = type;
     command.value = 0;
     sendCommand(false);
-    if (!self || broadcasting)
+    if (!self || closed || broadcasting)
         return;
 
     openButton->setStyleSheet(QString::fromLatin1(buttonStyle));
@@ -839,6 +939,8 @@ void MainForm::on_btnCloseInformation_clicked()
 
 void MainForm::on_btnOpenListen_clicked()
 {
+    if (closed)
+        return;
     if (!checkSelection())
         return;
     fillCommand();
@@ -854,6 +956,8 @@ void MainForm::on_btnOpenListen_clicked()
 
 void MainForm::on_btnCloseListen_clicked()
 {
+    if (closed)
+        return;
     if (!listening)
         return;
     if (!checkSelection())
@@ -892,6 +996,8 @@ void MainForm::on_slider_clicked(int value)
 
 void MainForm::sendVolume(int value)
 {
+    if (closed)
+        return;
     if (broadcasting)
         return;
     if (!checkSelection())
@@ -945,6 +1051,8 @@ bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
 
 void MainForm::on_btnAddInfo_clicked()
 {
+    if (closed)
+        return;
     const QPoint pos = QCursor::pos();
     PAInfo record;
     std::memset(&record, 0, sizeof record);
@@ -956,6 +1064,8 @@ void MainForm::on_btnAddInfo_clicked()
 
 void MainForm::on_addInfo_slot(PAInfo &info)
 {
+    if (closed)
+        return;
     QList<int> ids;
     for (const PAInfo &entry : qAsConst(textMessages))
         ids.append(entry.id);
@@ -976,6 +1086,8 @@ void MainForm::on_addInfo_slot(PAInfo &info)
 
 void MainForm::on_btnModifyInfo_clicked()
 {
+    if (closed)
+        return;
     if (textMessages.isEmpty())
         return;
     const int row = ui->lwBroadcastText->currentRow();
@@ -992,15 +1104,15 @@ void MainForm::on_btnModifyInfo_clicked()
 
 void MainForm::on_modifyInfo_slot(PAInfo &info)
 {
+    if (closed)
+        return;
     for (int i = 0; i < textMessages.size(); ++i) {
         PAInfo &entry = textMessages[i];
         if (entry.id != info.id)
             continue;
         copyTextField(entry.title, info.title, int(sizeof entry.title));
         copyTextField(entry.content, info.content, int(sizeof entry.content));
-        QPointer<MainForm> self(this);
-        notifyTextMessageModified(i);
-        if (!self)
+        if (!notifyTextMessageModified(i))
             return;
         break;
     }
@@ -1009,6 +1121,8 @@ void MainForm::on_modifyInfo_slot(PAInfo &info)
 
 void MainForm::on_btnDelectInfo_clicked()
 {
+    if (closed)
+        return;
     if (textMessages.isEmpty())
         return;
     const QPoint pos = QCursor::pos();
@@ -1028,9 +1142,7 @@ void MainForm::on_btnDelectInfo_clicked()
     if (row < 0 || row >= textMessages.size())
         return;
     const PAInfo copy = textMessages.at(row);
-    QPointer<MainForm> self(this);
-    notifyTextMessageDeleted(copy);
-    if (!self)
+    if (!notifyTextMessageDeleted(copy))
         return;
     for (int i = 0; i < textMessages.size(); ++i) {
         if (textMessages.at(i).id == copy.id) {
@@ -1041,20 +1153,17 @@ void MainForm::on_btnDelectInfo_clicked()
     refreshTextMessageList();
 }
 
-void MainForm::notifyTextMessageAdded(int index)
+bool MainForm::notifyTextMessageAdded(int index)
 {
-    if (TextMessageCallback added = HostPointers::textMessage(stationCfg.textMessageAdded))
-        added(textMessages.at(index), hostContext);
+    return callTextHost(stationCfg.textMessageAdded, textMessages.at(index));
 }
 
-void MainForm::notifyTextMessageModified(int index)
+bool MainForm::notifyTextMessageModified(int index)
 {
-    if (TextMessageCallback modified = HostPointers::textMessage(stationCfg.textMessageModified))
-        modified(textMessages.at(index), hostContext);
+    return callTextHost(stationCfg.textMessageModified, textMessages.at(index));
 }
 
-void MainForm::notifyTextMessageDeleted(PAInfo record)
+bool MainForm::notifyTextMessageDeleted(PAInfo record)
 {
-    if (TextMessageCallback deleted = HostPointers::textMessage(stationCfg.textMessageDeleted))
-        deleted(record, hostContext);
+    return callTextHost(stationCfg.textMessageDeleted, record);
 }

@@ -37,6 +37,18 @@ public:
     void setStatus(const StatusRecord *record);
     void setAllZonesChecked(bool checked);
 
+    // Closing. shutDown() tells the host that what is on has stopped
+    // (monitoring first), closes the dialogs and stops the timers; from then on
+    // the panel never calls the host again and its slots do nothing. The
+    // destructor does it for a panel that was not shut down before.
+    void shutDown();
+    // Whether one of the panel's host calls or modal dialogs is on the stack:
+    // the toolkit's event handlers below it still use the panel's widgets.
+    bool isBusy() const { return busyDepth > 0; }
+    // Has the event loop delete the panel once the outermost of its host calls
+    // and modal dialogs has returned.
+    void deleteWhenIdle();
+
     // Milliseconds of a monotonic clock; drives the countdown and the
     // button-close timer. setClock(nullptr) goes back to the steady clock.
     using Clock = qint64 (*)();
@@ -136,6 +148,7 @@ private:
     void lockSourceButtons();
     void setOptionWidgetsEnabled(bool on);
     bool callHost(const PaHostSlot &slot, PaCommand *record);
+    bool callTextHost(const PaHostSlot &slot, const PAInfo &record);
     QLabel *timeLabel(int type) const;
     QPushButton *closeButton(int type) const;
     QList<QPushButton *> sourceButtons() const;
@@ -148,9 +161,10 @@ private:
 
     // Text messages.
     void refreshTextMessageList();
-    void notifyTextMessageAdded(int index);
-    void notifyTextMessageModified(int index);
-    void notifyTextMessageDeleted(PAInfo record);
+    // Each returns false when the host closed the panel meanwhile.
+    bool notifyTextMessageAdded(int index);
+    bool notifyTextMessageModified(int index);
+    bool notifyTextMessageDeleted(PAInfo record);
 
     // Dialogs: the last one of each kind is kept, earlier ones are released as
     // soon as their modal loop has ended.
@@ -159,9 +173,14 @@ private:
     bool runModal(QDialog *dialog, const std::function<void()> &run);
     void releaseDialogs();
 
+    class BusyScope;
+
     bool broadcasting = false;
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;
+    bool closed = false; // shut down; waiting only to be deleted
+    int busyDepth = 0; // host calls and modal loops of this panel on the stack
+    bool deletePending = false; // deleteWhenIdle() waits for busyDepth 0
     StationConfigBlock stationCfg;
     ZoneConfigBlock zoneCfg;
     char buttonStyle[4096];

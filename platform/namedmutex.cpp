@@ -82,8 +82,18 @@ int openRuntimeDirectory(std::string &path)
         }
     }
 
+    // The user's temporary directory, as TMPDIR names it, else /tmp.
+    std::string base = "/tmp";
+    const char *temporary = std::getenv("TMPDIR");
+    if (temporary && temporary[0] == '/') {
+        base = temporary;
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        if (base == "/")
+            base.clear();
+    }
     const std::string fallback =
-            "/tmp/papanel-" + std::to_string(static_cast<unsigned long>(geteuid()));
+            base + "/papanel-" + std::to_string(static_cast<unsigned long>(geteuid()));
     if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
         return -1;
     const int fd = open(fallback.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -14,7 +14,9 @@
 // died while holding it) counts as acquired.
 //
 // Elsewhere: flock() on a lock file named after the mutex in the user's runtime
-// directory ($XDG_RUNTIME_DIR, else /tmp/papanel-<uid>, created 0700). Each
+// directory ($XDG_RUNTIME_DIR, else papanel-<uid> in $TMPDIR or /tmp, created
+// 0700; a directory there that is not this user's own and private is not
+// used, and the lock is then invalid). Each
 // object holds its own open file description, so two objects in one process
 // exclude each other like two processes do; an in-process mutex serialises
 // threads that share one object. The kernel drops the lock when its holder

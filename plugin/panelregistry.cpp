@@ -74,12 +74,49 @@ void PanelRegistry::closeDialog(int32_t key)
     for (int i = 0; i < m_entries.size(); ++i) {
         if (m_entries.at(i).key != key)
             continue;
-        // The entry leaves the list before the panel is destroyed: the panel's
+        // The entry leaves the list before the panel is closed: the panel's
         // final stop commands call the host, which may call back into us.
-        QWinWidget *container = m_entries.takeAt(i).container.data();
-        delete container;
+        const PanelEntry entry = m_entries.takeAt(i);
+        QPointer<MainForm> panel = entry.panel;
+        QPointer<QWinWidget> container = entry.container;
+        if (!panel || !panel->isBusy()) {
+            delete container.data();
+            return;
+        }
+        // Called from inside one of the panel's host calls or modal dialogs:
+        // the toolkit's event handlers below them still use the panel's
+        // widgets. The panel stops and is shut now and leaves the container;
+        // both go once control is back in the event loop.
+        panel->shutDown();
+        if (panel) {
+            panel->hide();
+            panel->setParent(nullptr);
+            keepUntilDeleted(panel.data());
+            panel->deleteWhenIdle();
+        }
+        if (container) {
+            container->hide();
+            keepUntilDeleted(container.data());
+            container->deleteLater();
+        }
         return;
     }
+}
+
+void PanelRegistry::keepUntilDeleted(QObject *object)
+{
+    m_deferred.removeAll(QPointer<QObject>());
+    m_deferred.append(object);
+}
+
+PanelRegistry::~PanelRegistry()
+{
+    // The library is being unloaded: a deletion still waiting in the event
+    // queue would run code that is gone by then, so it happens now.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (const QPointer<QObject> &object : qAsConst(m_deferred))
+        delete object.data();
 }
 
 void PanelRegistry::moveDialog(const WindowPlacement *placement)

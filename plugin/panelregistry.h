@@ -5,6 +5,7 @@
 #include "plugin/panelentry.h"
 
 #include <QList>
+#include <QPointer>
 
 // The process-wide list of open panels, in the order they were opened. Keys
 // need not be unique. Everything here runs on the host's user-interface thread.
@@ -12,6 +13,10 @@ class PanelRegistry
 {
 public:
     static PanelRegistry &instance();
+    PanelRegistry() = default;
+    // Deletes the panels and containers whose deletion still waits for the
+    // event loop (the library is being unloaded).
+    ~PanelRegistry();
 
     // Creates a container on the placement's window, a panel inside it from
     // copies of the blocks, registers and shows them. Returns false and creates
@@ -27,7 +32,10 @@ public:
     void setStatus(int32_t key, const StatusRecord *status);
 
 private:
+    void keepUntilDeleted(QObject *object);
+
     QList<PanelEntry> m_entries;
+    QList<QPointer<QObject>> m_deferred; // closed, deleted by the event loop
 };
 
 #endif // PAPANEL_PANELREGISTRY_H

@@ -1,9 +1,12 @@
 #include "plugin/pluginlibrary.h"
 
+#include "log/logger.h"
+#include "platform/platformcheck.h"
 #include "platform/qmfcapp.h"
 
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <cstdlib>
 
 static void initPapanelResources()
@@ -36,11 +39,37 @@ void releaseApplication()
     }
 }
 
+// Says once, on standard error and in the panel's log when that is switched
+// on, why the library stays inert. Written directly: the toolkit's message
+// handler may be set to end the process on a warning.
+void reportCannotStart(const QString &reason)
+{
+    const QString line =
+            QStringLiteral("papanel: the user interface cannot start, no panel will be shown: ")
+            + reason;
+    const QByteArray text = line.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+    Logger logger("MXR63", "uidll_mxR63.log", 1);
+    if (logger.isEnabled())
+        logger.logTime0("%s", text.constData());
+}
+
 } // namespace
 
 void PluginLibrary::load(void *instance)
 {
     initPapanelResources();
+    // Making the application object on a platform that cannot start would end
+    // the host. Without it the library stays inert: ShowDialog refuses and
+    // the other exports find no panel.
+    if (!QCoreApplication::instance()) {
+        const PlatformCheck platform = PlatformCheck::run();
+        if (!platform.canStart()) {
+            reportCannotStart(platform.reason());
+            return;
+        }
+    }
     applicationFlag() = QMfcApp::pluginInstance(instance);
     // The toolkit may be unloaded together with this library (a host that does
     // not use it itself), so the application must not be left behind.

@@ -7,6 +7,9 @@ class PluginLibrary
 public:
     // Registers the embedded resources and makes sure the toolkit runs inside
     // the host; remembers whether the library created the application object.
+    // When the host has no application object and the toolkit's platform
+    // cannot start here (no display, say), creates none, reports why in one
+    // line and leaves the library inert.
     static void load(void *instance);
     // Ends the application object the library created, if any, and unregisters
     // the resources.

@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config binutils
     qtbase5-dev qtbase5-dev-tools
-    libglib2.0-dev libx11-dev nlohmann-json3-dev
+    libglib2.0-dev libx11-dev libxcb1-dev nlohmann-json3-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei jq
     g++-mingw-w64-i686
+    dpkg-dev file
     "$@"
 )
 

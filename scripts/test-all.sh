@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds papanel and runs every test:
-#   1. the 64-bit build and its test suite,
+#   1. the 64-bit build and its test suite; its install, the Debian package
+#      and the C example host built against them,
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. the 32-bit (i386) build and its test suite,
 #   4. a compile check of the Windows platform code with the mingw-w64 cross compiler.
@@ -15,10 +16,12 @@ step "Installing missing packages"
 scripts/install-deps.sh
 
 step "64-bit build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build -j "$jobs"
 step "64-bit tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+step "Install, Debian package and the C example host"
+.ci/check-package.sh build
 
 step "Sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAPANEL_SANITIZE=ON \

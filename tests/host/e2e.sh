@@ -16,6 +16,11 @@ out=$work/out.jsonl
 err=$work/err.txt
 config=$E2E_DATA/e2e-station.json
 
+# A login session's private runtime folder: without one the toolkit starts
+# with a notice about the environment on stderr.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
 # The host window, and so the panel, is put at (PX, PY) on the screen.
 PX=0
 PY=150
@@ -206,6 +211,14 @@ select_stations() { # INDEX...
     # btnConfirm: third of the four buttons in the row at y 350..375.
     click_at $((x + 597)) $((y + 362))
     wait_window_gone 730 390 "station dialog"
+}
+
+# In normal operation the library writes nothing to the host's stderr but the
+# dialogs' "installHook" debug line.
+expect_quiet_stderr() {
+    local unexpected
+    unexpected=$(grep -v -x -F 'installHook' "$err")
+    [ -z "$unexpected" ] || fail "unexpected lines on pa-host's stderr: $unexpected"
 }
 
 callbacks() {
@@ -414,5 +427,8 @@ resize_and_status)
     fail "unknown case"
     ;;
 esac
+
+# Every case but bad_config ran pa-host with the panel.
+[ "$case_name" = bad_config ] || expect_quiet_stderr
 
 echo "PASS ($case_name)"

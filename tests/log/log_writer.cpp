@@ -3,18 +3,29 @@
 //
 //   log_writer <root> <count> <id>   write count lines as writer id
 //   log_writer <root> hold           take the mutex, print "locked", wait
+//   log_writer <root> holdfile       the same with the lock file beside the log
+//   log_writer <root> limit <bytes> <count>
+//                                    with a file-size limit of bytes, write count
+//                                    lines as writer 0 at once; exit code 6 when
+//                                    the handling of SIGXFSZ has changed
 //
 // Writers start once <root>/go exists. The log is tag TCONC, file conc.log.
 
 #include "log/logger.h"
+#include "platform/filelock.h"
 #include "platform/namedmutex.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,6 +46,22 @@ int main(int argc, char *argv[])
     const QString root = args.at(1);
     qputenv("KYROOT", root.toLocal8Bit());
 
+    if (args.at(2) == QLatin1String("holdfile")) {
+        Logger logger("TCONC", "conc.log", 1);
+        const QString path = logger.fileLockPath();
+        if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+            return 3;
+        FileLock lock;
+        if (!lock.lock(QFile::encodeName(path).toStdString()))
+            return 3;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        for (int i = 0; i < 600; ++i)
+            QThread::sleep(1);
+        lock.unlock();
+        return 4;
+    }
+
     if (args.at(2) == QLatin1String("hold")) {
         NamedMutex mutex("TCONC_conc.log");
         if (!mutex.lock())
@@ -45,6 +72,33 @@ int main(int argc, char *argv[])
             QThread::sleep(1);
         mutex.unlock();
         return 4;
+    }
+
+    if (args.at(2) == QLatin1String("limit")) {
+        if (args.size() < 5)
+            return 2;
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        limit.rlim_cur = rlim_t(args.at(3).toLongLong());
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        Logger logger("TCONC", "conc.log", 1);
+        if (!logger.isEnabled())
+            return 5;
+        const int count = args.at(4).toInt();
+        for (int n = 0; n < count; ++n) {
+            const QByteArray padding(paddingLength(0, n), 'a');
+            logger.logTime3("w00 %06d %s", n, padding.constData());
+        }
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        if (sigaction(SIGXFSZ, nullptr, &action) != 0 || action.sa_handler != SIG_DFL)
+            return 6;
+        sigset_t blocked;
+        if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGXFSZ))
+            return 6;
+        return 0;
     }
 
     if (args.size() < 4)

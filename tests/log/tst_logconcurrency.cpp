@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 #include <thread>
@@ -41,19 +44,27 @@ private slots:
 
     void processesThroughRotation_data();
     void processesThroughRotation();
+    void killedHolderDoesNotBlock_data();
     void killedHolderDoesNotBlock();
     void threadsInOneProcess();
+    void diskFull();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
 
 private:
     void configure(const QByteArray &extra);
-    QString root() const { return tempDir->path() + "/root"; }
+    QString root() const { return rootPath; }
     QString logFile() const { return root() + "/log/TCONC/conc.log"; }
     // maxFileSize > 0: every numbered copy must have been full when it was
     // rotated, and be full by no more than one entry.
     Scan scan(int maxFileSize = 0) const;
-    void startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count, int lines);
+    QProcessEnvironment withoutLockDirectory() const;
+    void startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count, int lines,
+                      bool lockDirectoryUsable = true);
 
     std::unique_ptr<QTemporaryDir> tempDir;
+    QString rootPath;
+    QString mountPoint; // a file system mounted by the test, unmounted in cleanup()
 };
 
 void TestLogConcurrency::init()
@@ -61,10 +72,17 @@ void TestLogConcurrency::init()
     LogTest::clearRoots();
     tempDir = std::make_unique<QTemporaryDir>();
     QVERIFY(tempDir->isValid());
+    rootPath = tempDir->path() + "/root";
 }
 
 void TestLogConcurrency::cleanup()
 {
+    if (!mountPoint.isEmpty()) {
+        const QByteArray target = QFile::encodeName(mountPoint);
+        if (::umount(target.constData()) != 0)
+            ::umount2(target.constData(), MNT_DETACH);
+        mountPoint.clear();
+    }
     tempDir.reset();
     LogTest::clearRoots();
 }
@@ -91,11 +109,12 @@ Scan TestLogConcurrency::scan(int maxFileSize) const
         if (maxFileSize > 0 && name != "conc.log"
             && (content.size() < maxFileSize || content.size() >= maxFileSize + largestEntry))
             result.faults << name + ": rotated at size " + QString::number(content.size());
-        if (!content.endsWith('\n')) {
+        // An unterminated last line is reported and then scanned like the others.
+        const bool terminated = content.endsWith('\n');
+        if (!terminated)
             result.faults << name + ": last line not terminated";
-            continue;
-        }
-        const QList<QByteArray> lines = content.left(content.size() - 1).split('\n');
+        const QList<QByteArray> lines =
+                (terminated ? content.left(content.size() - 1) : content).split('\n');
         for (int i = 0; i < lines.size(); ++i) {
             const QString line = QString::fromLatin1(lines.at(i));
             if (line == "------- New log system start -------") {
@@ -129,12 +148,31 @@ Scan TestLogConcurrency::scan(int maxFileSize) const
     return result;
 }
 
+// Without a runtime directory, and with the lock directory in the temporary
+// directory taken by a directory others may enter: the system-wide lock is not
+// to be had.
+QProcessEnvironment TestLogConcurrency::withoutLockDirectory() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    const QString temporary = tempDir->path() + "/tmp";
+    const QString taken = temporary + QString("/papanel-%1").arg(::geteuid());
+    if (QDir().mkpath(taken))
+        QFile::setPermissions(taken, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
+    environment.insert("TMPDIR", temporary);
+    return environment;
+}
+
 void TestLogConcurrency::startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count,
-                                      int lines)
+                                      int lines, bool lockDirectoryUsable)
 {
     for (int id = 0; id < count; ++id) {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!lockDirectoryUsable)
+            process->setProcessEnvironment(withoutLockDirectory());
         process->start(LOG_WRITER_PATH, {root(), QString::number(lines), QString::number(id)});
         QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
         writers.push_back(std::move(process));
@@ -143,22 +181,27 @@ void TestLogConcurrency::startWriters(std::vector<std::unique_ptr<QProcess>> &wr
 
 void TestLogConcurrency::processesThroughRotation_data()
 {
+    QTest::addColumn<int>("writerCount");
+    QTest::addColumn<int>("lineCount");
     QTest::addColumn<int>("maxFiles");
     QTest::addColumn<bool>("allKept");
-    QTest::newRow("nothing deleted") << 512 << true;
-    QTest::newRow("history deleted on the way") << 3 << false;
+    QTest::addColumn<bool>("lockDirectoryUsable");
+    QTest::newRow("nothing deleted") << 8 << 400 << 512 << true << true;
+    QTest::newRow("history deleted on the way") << 8 << 400 << 3 << false << true;
+    QTest::newRow("16 writers, no usable lock directory") << 16 << 1000 << 512 << true << false;
 }
 
 void TestLogConcurrency::processesThroughRotation()
 {
+    QFETCH(int, writerCount);
+    QFETCH(int, lineCount);
     QFETCH(int, maxFiles);
     QFETCH(bool, allKept);
-    const int writerCount = 8;
-    const int lineCount = 400;
+    QFETCH(bool, lockDirectoryUsable);
     configure("MaxFileSize=20000\nMaxFiles=" + QByteArray::number(maxFiles) + "\n");
 
     std::vector<std::unique_ptr<QProcess>> writers;
-    startWriters(writers, writerCount, lineCount);
+    startWriters(writers, writerCount, lineCount, lockDirectoryUsable);
     QVERIFY(LogTest::writeFile(root() + "/go", "go"));
     for (auto &writer : writers) {
         QVERIFY(writer->waitForFinished(240000));
@@ -167,10 +210,24 @@ void TestLogConcurrency::processesThroughRotation()
     }
 
     const Scan result = scan(20000);
-    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    int written = 0;
+    int twice = 0;
+    for (const auto &entry : result.lines) {
+        written += entry.second > 0 ? 1 : 0;
+        twice += entry.second > 1 ? 1 : 0;
+    }
+    QVERIFY2(result.faults.isEmpty(),
+             qPrintable(QString("%1 faults, %2 of %3 lines lost, %4 written twice, %5 of %6 "
+                                "banners:\n")
+                                .arg(result.faults.size())
+                                .arg(writerCount * lineCount - written)
+                                .arg(writerCount * lineCount)
+                                .arg(twice)
+                                .arg(result.banners)
+                                .arg(writerCount)
+                        + result.faults.mid(0, 5).join('\n')));
     QVERIFY(result.files > (allKept ? 10 : 1));
-    for (const auto &entry : result.lines)
-        QVERIFY2(entry.second == 1, "a line written twice");
+    QCOMPARE(twice, 0);
     if (allKept) {
         QCOMPARE(result.banners, writerCount);
         QCOMPARE(int(result.lines.size()), writerCount * lineCount);
@@ -179,19 +236,33 @@ void TestLogConcurrency::processesThroughRotation()
     }
 }
 
-// The kernel drops the lock of a dead holder.
+void TestLogConcurrency::killedHolderDoesNotBlock_data()
+{
+    QTest::addColumn<QString>("hold");
+    QTest::addColumn<bool>("lockDirectoryUsable");
+    QTest::newRow("system-wide lock") << "hold" << true;
+    QTest::newRow("lock beside the log, no usable lock directory") << "holdfile" << false;
+    QTest::newRow("lock beside the log, lock directory usable") << "holdfile" << true;
+}
+
+// Either lock keeps every writer out while it is held; the kernel drops the
+// lock of a dead holder.
 void TestLogConcurrency::killedHolderDoesNotBlock()
 {
+    QFETCH(QString, hold);
+    QFETCH(bool, lockDirectoryUsable);
     configure("MaxFileSize=20000\n");
     QProcess holder;
-    holder.start(LOG_WRITER_PATH, {root(), "hold"});
+    if (!lockDirectoryUsable)
+        holder.setProcessEnvironment(withoutLockDirectory());
+    holder.start(LOG_WRITER_PATH, {root(), hold});
     QVERIFY(holder.waitForStarted(30000));
     while (!holder.canReadLine())
         QVERIFY2(holder.waitForReadyRead(30000), "holder did not take the lock");
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
 
     std::vector<std::unique_ptr<QProcess>> writers;
-    startWriters(writers, 4, 100);
+    startWriters(writers, 4, 100, lockDirectoryUsable);
     QVERIFY(LogTest::writeFile(root() + "/go", "go"));
 
     // While the lock is held nobody opens the file.
@@ -233,6 +304,89 @@ void TestLogConcurrency::threadsInOneProcess()
     QCOMPARE(result.banners, threadCount);
     QCOMPARE(int(result.lines.size()), threadCount * lineCount);
     QVERIFY(result.files > 1);
+}
+
+// A full disk: every line is written whole or not at all, and once there is
+// room again the next line starts on a line of its own.
+void TestLogConcurrency::diskFull()
+{
+    if (::geteuid() != 0)
+        QSKIP("Mounting a small file system needs root; there is no other way to fill a disk "
+              "here");
+    const QString mnt = tempDir->path() + "/mnt";
+    QVERIFY(QDir().mkpath(mnt));
+    if (::mount("tmpfs", QFile::encodeName(mnt).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=1m,mode=0700")
+        != 0)
+        QSKIP(qPrintable("Cannot mount a tmpfs: " + QString::fromLocal8Bit(strerror(errno))));
+    mountPoint = mnt;
+    rootPath = mnt + "/root";
+    configure("MaxFileSize=4000000000\n");
+    // Room that is given back at the end.
+    QVERIFY(LogTest::writeFile(mnt + "/filler", QByteArray(200000, 'f')));
+
+    const int lineCount = 20000; // about 4 MB, four times what fits
+    Logger logger("TCONC", "conc.log", 1);
+    QVERIFY(logger.isEnabled());
+    for (int n = 0; n < lineCount; ++n) {
+        const QByteArray padding(paddingLength(0, n), 'a');
+        logger.logTime3("w00 %06d %s", n, padding.constData());
+    }
+    const Scan full = scan();
+    QVERIFY2(full.faults.isEmpty(), qPrintable(full.faults.mid(0, 5).join('\n')));
+    QVERIFY(!full.lines.empty());
+    QVERIFY(int(full.lines.size()) < lineCount);
+
+    QVERIFY(QFile::remove(mnt + "/filler"));
+    for (int n = lineCount; n < lineCount + 10; ++n) {
+        const QByteArray padding(paddingLength(0, n), 'a');
+        logger.logTime3("w00 %06d %s", n, padding.constData());
+    }
+    const Scan result = scan();
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    for (int n = lineCount; n < lineCount + 10; ++n)
+        QCOMPARE(result.lines.count({0, n}), size_t(1));
+}
+
+void TestLogConcurrency::fileSizeLimit_data()
+{
+    QTest::addColumn<int>("maxFileSize");
+    QTest::addColumn<bool>("allKept");
+    QTest::newRow("file grows up to the limit") << 2000000000 << false;
+    QTest::newRow("rotated below the limit") << 20000 << true;
+}
+
+// A writer whose file-size limit a line would cross keeps running with its
+// signal handling untouched; the line is dropped.
+void TestLogConcurrency::fileSizeLimit()
+{
+    QFETCH(int, maxFileSize);
+    QFETCH(bool, allKept);
+    const int limit = 65536;
+    const int lineCount = 1000; // about 200 kB
+    configure("MaxFileSize=" + QByteArray::number(maxFileSize) + "\n");
+
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(LOG_WRITER_PATH,
+                 {root(), "limit", QString::number(limit), QString::number(lineCount)});
+    QVERIFY2(writer.waitForStarted(30000), qPrintable(writer.errorString()));
+    QVERIFY(writer.waitForFinished(240000));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+
+    const Scan result = scan(allKept ? maxFileSize : 0);
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    const QStringList names = QDir(QFileInfo(logFile()).path()).entryList(QDir::Files);
+    for (const QString &name : names)
+        QVERIFY(QFileInfo(QFileInfo(logFile()).path() + "/" + name).size() <= limit);
+    if (allKept) {
+        QCOMPARE(int(result.lines.size()), lineCount);
+    } else {
+        QVERIFY(QFileInfo(logFile()).size() > limit - 1024);
+        QVERIFY(int(result.lines.size()) < lineCount);
+        QCOMPARE(result.lines.count({0, lineCount - 1}), size_t(0));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLogConcurrency)

@@ -5,6 +5,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -87,6 +94,13 @@ private slots:
     void reload0FormatLimit_data();
     void reload0FormatLimit();
     void nullFormat();
+    void formattedTextEndsAtNul_data();
+    void formattedTextEndsAtNul();
+#ifdef Q_OS_UNIX
+    void rootBytesNotInLocaleEncoding_data();
+    void rootBytesNotInLocaleEncoding();
+    void fileBeyondTwoGigabytes();
+#endif
 
 private:
     // A root whose debug.ini has the given lines after DebugFlag=1.
@@ -425,6 +439,150 @@ void TestLogger::nullFormat()
     logger.log3(nullptr);
     QCOMPARE(content(), QByteArray("\n\n\n------- New log system start -------\nx\n\n"));
 }
+
+void TestLogger::formattedTextEndsAtNul_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("log3 a%cb") << 0 << QByteArray("a\n");
+    QTest::newRow("logTime3 %s%c%s") << 1 << QByteArray(" : x\n");
+    QTest::newRow("log1 starting with NUL") << 2 << QByteArray("next\n\n");
+}
+
+// The formatted text is the C string up to its first NUL.
+void TestLogger::formattedTextEndsAtNul()
+{
+    QFETCH(int, operation);
+    QFETCH(QByteArray, expected);
+    configure("DebugLevel=3\n");
+    Logger logger(tag, logName, 1);
+    logger.log0("next");
+    switch (operation) {
+    case 0:
+        logger.log3("a%cb", 0);
+        break;
+    case 1:
+        logger.logTime3("%s%c%s", "x", 0, "y");
+        break;
+    default:
+        logger.log1("%c%s", 0, "after");
+        break;
+    }
+    const QByteArray text = content();
+    QVERIFY2(text.endsWith(expected), text.toPercentEncoding(" :[]").constData());
+    QVERIFY(!text.contains('\0'));
+    QVERIFY(!text.contains("b\n") && !text.contains("y\n") && !text.contains("after"));
+    // The buffer is clear again: a shorter text after a longer one.
+    logger.log3("%s", "z");
+    QVERIFY(content().endsWith(expected + "z\n"));
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+bool makeDirectory(const QByteArray &path)
+{
+    return ::mkdir(path.constData(), 0700) == 0;
+}
+
+bool writeNative(const QByteArray &path, const QByteArray &content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && ok;
+}
+
+// Removes a tree whose names the toolkit cannot spell.
+void removeNative(const QByteArray &path)
+{
+    ::nftw(
+            path.constData(),
+            [](const char *name, const struct stat *, int, struct FTW *) { return ::remove(name); },
+            16, FTW_DEPTH | FTW_PHYS);
+}
+
+QByteArray readNative(const QByteArray &path)
+{
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, int(got));
+    ::close(fd);
+    return content;
+}
+
+} // namespace
+
+void TestLogger::rootBytesNotInLocaleEncoding_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("useKyRoot");
+    QTest::newRow("Latin-1 e acute, KYROOT") << QByteArray("r\xe9seau") << 1;
+    QTest::newRow("lone continuation byte, FEPROOT") << QByteArray("x\x80y") << 0;
+    QTest::newRow("GB18030 text") << QByteArray("\xc8\xd5\xd6\xbe") << 1;
+}
+
+// A root is the bytes the environment holds, whatever the locale makes of
+// them: its configuration is read, its log is written and rotated.
+void TestLogger::rootBytesNotInLocaleEncoding()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(int, useKyRoot);
+    const QByteArray root = QFile::encodeName(tempDir->path()) + '/' + name;
+    QVERIFY(QFile::encodeName(QFile::decodeName(root)) != root); // really not decodable
+    const auto removeRoot = qScopeGuard([&root] { removeNative(root); });
+    QVERIFY(makeDirectory(root));
+    QVERIFY(makeDirectory(root + "/cfg"));
+    QVERIFY(writeNative(root + "/cfg/debug.ini",
+                        "[TLOG]\nDebugFlag=1\nDebugLevel=3\nMaxFileSize=60\n"));
+    qputenv(useKyRoot ? "KYROOT" : "FEPROOT", root);
+
+    Logger logger(tag, logName, useKyRoot);
+    QVERIFY(logger.isEnabled());
+    QCOMPARE(logger.configuration().debugLevel, 3);
+    QVERIFY(QFile::decodeName(root) == logger.findRoot());
+    logger.logTime3("first");
+    logger.logTime3("second");
+    const QByteArray path = root + "/log/TLOG/writer.log";
+    QVERIFY2(matches(readNative(path + ".000"),
+                     bannerPattern + datePattern + stampPattern + " : first\n"),
+             readNative(path + ".000").constData());
+    QVERIFY2(matches(readNative(path), stampPattern + " : second\n"), readNative(path).constData());
+    QVERIFY(logger.isLevelEnabled(3));
+}
+
+// Offsets past 2 GiB, as a 32-bit build must handle them too.
+void TestLogger::fileBeyondTwoGigabytes()
+{
+    configure("DebugLevel=3\nMaxFileSize=4000000000\n");
+    QVERIFY(QDir().mkpath(QFileInfo(logFile()).path()));
+    const qint64 size = (qint64(1) << 31) + 5;
+    {
+        QFile file(logFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (!file.resize(size))
+            QSKIP("The file system here cannot hold a sparse file past 2 GiB");
+    }
+    Logger logger(tag, logName, 1);
+    logger.log3("beyond");
+    QFile file(logFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray tail = "\n\n\n------- New log system start -------\nbeyond\n";
+    QCOMPARE(file.size(), size + tail.size());
+    QVERIFY(file.seek(size));
+    QCOMPARE(file.readAll(), tail);
+    file.close();
+    QVERIFY(QFile::remove(logFile())); // give the space back at once
+}
+
+#endif
 
 QTEST_GUILESS_MAIN(TestLogger)
 #include "tst_logger.moc"

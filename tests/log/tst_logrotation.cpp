@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
+
 #include <memory>
 
 namespace {
@@ -30,6 +35,10 @@ private slots:
     void numbering_data();
     void numbering();
     void rotatedFileHasNoBanner();
+#ifdef Q_OS_UNIX
+    void notARegularFile_data();
+    void notARegularFile();
+#endif
 
 private:
     void configure(const QByteArray &extra);
@@ -177,6 +186,102 @@ void TestLogRotation::rotatedFileHasNoBanner()
                         "first line, which with the banner fills the file\n"));
     QCOMPARE(LogTest::readFile(logFile()), QByteArray("second\n"));
 }
+
+#ifdef Q_OS_UNIX
+
+// Entries planted at the log path and the numbered names:
+//   full      a regular file of the ten bytes 0123456789, full at MaxFileSize 10
+//   old       a regular file holding "old"
+//   link      a symbolic link to the file "victim" beside the temporary root
+//   dangling  a symbolic link to "missing", which does not exist
+//   fifo      a named pipe nobody reads
+// After one write each entry is described as "none", "link", "fifo" or
+// "file:" and its content.
+void TestLogRotation::notARegularFile_data()
+{
+    QTest::addColumn<int>("maxFileSize");
+    QTest::addColumn<int>("maxFiles");
+    QTest::addColumn<QStringList>("planted"); // name=kind, names relative to the log file
+    QTest::addColumn<QStringList>("after");
+
+    const QString line = "file:\n\n\n------- New log system start -------\nmessage\n";
+    QTest::newRow("link at the log path")
+            << 1000 << 512 << QStringList{"=link"} << QStringList{"=link", ".000=none"};
+    QTest::newRow("dangling link at the log path")
+            << 1000 << 512 << QStringList{"=dangling"} << QStringList{"=link", ".000=none"};
+    QTest::newRow("link at the log path to a full file")
+            << 10 << 512 << QStringList{"=link"} << QStringList{"=link", ".000=none"};
+    QTest::newRow("fifo at the log path")
+            << 10 << 512 << QStringList{"=fifo"} << QStringList{"=fifo", ".000=none"};
+    QTest::newRow("dangling link at the first number")
+            << 10 << 512 << QStringList{"=full", ".000=dangling"}
+            << QStringList{"=" + line, ".000=link", ".001=file:0123456789", ".002=none"};
+    QTest::newRow("link to a file at the first number")
+            << 10 << 512 << QStringList{"=full", ".000=link"}
+            << QStringList{"=" + line, ".000=link", ".001=file:0123456789", ".002=none"};
+    QTest::newRow("all numbers taken, one of them a dangling link")
+            << 10 << 2 << QStringList{"=full", ".000=dangling", ".001=old"}
+            << QStringList{"=" + line, ".000=file:0123456789", ".001=none"};
+    QTest::newRow("all numbers taken, a link to a file among them")
+            << 10 << 2 << QStringList{"=full", ".000=old", ".001=link"}
+            << QStringList{"=" + line, ".000=file:0123456789", ".001=none"};
+}
+
+// Nothing is followed: the line is dropped, or the rotation goes round the
+// link; the files the links name are never created, written or renamed.
+void TestLogRotation::notARegularFile()
+{
+    QFETCH(int, maxFileSize);
+    QFETCH(int, maxFiles);
+    QFETCH(QStringList, planted);
+    QFETCH(QStringList, after);
+    configure("MaxFileSize=" + QByteArray::number(maxFileSize)
+              + "\nMaxFiles=" + QByteArray::number(maxFiles) + "\n");
+    QVERIFY(QDir().mkpath(QFileInfo(logFile()).path()));
+    const QString victim = tempDir->filePath("victim");
+    const QString missing = tempDir->filePath("missing");
+    const QByteArray victimContent = "victim's own content, longer than a full log file";
+    QVERIFY(LogTest::writeFile(victim, victimContent));
+
+    for (const QString &entry : qAsConst(planted)) {
+        const QString name = logFile() + entry.section('=', 0, 0);
+        const QString kind = entry.section('=', 1);
+        if (kind == "full")
+            QVERIFY(LogTest::writeFile(name, fullContent));
+        else if (kind == "old")
+            QVERIFY(LogTest::writeFile(name, "old"));
+        else if (kind == "link")
+            QVERIFY(QFile::link(victim, name));
+        else if (kind == "dangling")
+            QVERIFY(QFile::link(missing, name));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    }
+
+    Logger logger(tag, logName, 1);
+    logger.log1("message");
+
+    auto describe = [](const QString &name) -> QString {
+        struct stat st;
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+            return "none";
+        if (S_ISLNK(st.st_mode))
+            return "link";
+        if (S_ISFIFO(st.st_mode))
+            return "fifo";
+        return "file:" + QString::fromLatin1(LogTest::readFile(name));
+    };
+    for (const QString &entry : qAsConst(after)) {
+        const QString name = logFile() + entry.section('=', 0, 0);
+        QCOMPARE(describe(name), entry.section('=', 1));
+    }
+    QCOMPARE(LogTest::readFile(victim), victimContent);
+    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(QDir(tempDir->path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"victim"});
+}
+
+#endif
 
 QTEST_GUILESS_MAIN(TestLogRotation)
 #include "tst_logrotation.moc"

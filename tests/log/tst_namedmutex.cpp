@@ -28,18 +28,25 @@ private slots:
     void lockFileInRuntimeDirectory();
     void unsafeRuntimeDirectoryIsNotUsed();
     void symlinkIsNotFollowed();
+    void fallbackDirectory_data();
+    void fallbackDirectory();
     void objectsExcludeEachOther_data();
     void objectsExcludeEachOther();
 
 private:
     QByteArray savedRuntime;
     bool hadRuntime = false;
+    QByteArray savedTemporary;
+    bool hadTemporary = false;
 };
 
 void TestNamedMutex::init()
 {
     hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
     savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+    savedTemporary = qgetenv("TMPDIR");
+    qunsetenv("TMPDIR");
 }
 
 void TestNamedMutex::cleanup()
@@ -48,6 +55,10 @@ void TestNamedMutex::cleanup()
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
     else
         qunsetenv("XDG_RUNTIME_DIR");
+    if (hadTemporary)
+        qputenv("TMPDIR", savedTemporary);
+    else
+        qunsetenv("TMPDIR");
 }
 
 void TestNamedMutex::lockFileName_data()
@@ -141,6 +152,64 @@ void TestNamedMutex::symlinkIsNotFollowed()
     // Without the system lock the caller goes on unguarded.
     QVERIFY(!mutex.lock());
     mutex.unlock();
+}
+
+void TestNamedMutex::fallbackDirectory_data()
+{
+    QTest::addColumn<QString>("existing"); // what is at TMPDIR/papanel-<uid> beforehand
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("nothing: made private") << "" << true;
+    QTest::newRow("own private directory") << "0700" << true;
+    QTest::newRow("others may enter") << "0755" << false;
+    QTest::newRow("others may write") << "0777" << false;
+    QTest::newRow("another user's") << "other" << false;
+    QTest::newRow("link to a private directory") << "link" << false;
+    QTest::newRow("regular file") << "file" << false;
+}
+
+// Without a runtime directory the lock lives in papanel-<uid> of the user's
+// temporary directory, and only when that is the user's own and private.
+void TestNamedMutex::fallbackDirectory()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, usable);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString fallback = temporary.filePath(QString("papanel-%1").arg(::geteuid()));
+    const QByteArray native = QFile::encodeName(fallback);
+    if (existing == "0700" || existing == "0755" || existing == "0777" || existing == "other") {
+        QCOMPARE(::mkdir(native.constData(), 0700), 0);
+        QCOMPARE(::chmod(native.constData(), existing == "other" ? 0700 : existing.toUInt(nullptr, 8)),
+                 0);
+        if (existing == "other") {
+            if (::geteuid() != 0)
+                QSKIP("Making a directory another user's needs root");
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        }
+    } else if (existing == "link") {
+        const QString target = temporary.filePath("private");
+        QCOMPARE(::mkdir(QFile::encodeName(target).constData(), 0700), 0);
+        QVERIFY(QFile::link(target, fallback));
+    } else if (existing == "file") {
+        QFile file(fallback);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()) + "//");
+
+    NamedMutex mutex("TNM_fallback.log");
+    QCOMPARE(mutex.isValid(), usable);
+    if (usable) {
+        QCOMPARE(QString::fromStdString(mutex.lockFilePath()),
+                 fallback + "/papanel-TNM_fallback.log.lock");
+        struct stat st;
+        QCOMPARE(::lstat(native.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QVERIFY(mutex.lock());
+        mutex.unlock();
+    } else {
+        QVERIFY(mutex.lockFilePath().empty());
+    }
 }
 
 void TestNamedMutex::objectsExcludeEachOther_data()

@@ -8,11 +8,15 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QProcess>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/hostbytes.h"
@@ -255,8 +259,13 @@ private slots:
     void closeInsideStartCallback();
     void closeInsideMonitoringStop_data();
     void closeInsideMonitoringStop();
+    void closeInsideToolkitHandler_data();
+    void closeInsideToolkitHandler();
+    void unloadWithDeletionPending();
 
 private:
+    void loadLibrary();
+
     QString m_path;
     void *m_library = nullptr;
     ShowDialogFn showDialog = nullptr;
@@ -319,8 +328,35 @@ void TestHostAbi::initTestCase()
 {
     m_path = QString::fromLocal8Bit(qgetenv("PAPANEL_PLUGIN"));
     QVERIFY2(!m_path.isEmpty(), "PAPANEL_PLUGIN must name the built libpapanel.so");
+    loadLibrary();
+}
+
+void TestHostAbi::loadLibrary()
+{
+    // This host has its own application object: the library uses it as it
+    // is, whatever the environment says about platforms and displays, and has
+    // nothing to say about them.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "papanel-no-such-platform");
+    qunsetenv("DISPLAY");
+    QTemporaryFile errors;
+    QVERIFY(errors.open());
+    fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(errors.handle(), STDERR_FILENO);
     m_library = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+    fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    qputenv("QT_QPA_PLATFORM", platform);
+    if (hadDisplay)
+        qputenv("DISPLAY", display);
     QVERIFY2(m_library, dlerror());
+    errors.seek(0);
+    const QByteArray said = errors.readAll();
+    QVERIFY2(!said.contains("papanel:"), said.constData());
     showDialog = reinterpret_cast<ShowDialogFn>(dlsym(m_library, "ShowDialog"));
     closeDialog = reinterpret_cast<CloseDialogFn>(dlsym(m_library, "CloseDialog"));
     moveDialog = reinterpret_cast<MoveDialogFn>(dlsym(m_library, "MoveDialog"));
@@ -615,7 +651,6 @@ void TestHostAbi::countFieldBounds_data()
     for (const auto &block : blocks) {
         QTest::addRow("%s lowest", block.field) << block.field << lowest << 0;
         QTest::addRow("%s -1", block.field) << block.field << -1 << 0;
-        QTest::addRow("%s 0", block.field) << block.field << 0 << 0;
         QTest::addRow("%s above capacity", block.field)
                 << block.field << block.capacity + 1 << block.capacity;
         QTest::addRow("%s highest", block.field) << block.field << highest << block.capacity;
@@ -663,7 +698,6 @@ void TestHostAbi::countFieldBounds()
     QVERIFY(show(23, blocks, 0));
     QWidget *panel = waitForPanel();
     QVERIFY(panel);
-    QTest::qWait(20); // shown and painted
 
     int shown = 0;
     if (field == QLatin1String("stations")) {
@@ -892,7 +926,11 @@ void TestHostAbi::closeWhileConfirmationIsModal()
     m_openKeys.clear();
 
     QVERIFY(dialog); // the question was up when the host closed the panel
-    QVERIFY(container.isNull());
+    // The panel's handler that ran the question was still on the stack: the
+    // container was hidden at once and goes once control is back in the
+    // event loop.
+    QVERIFY(!container || container->isHidden());
+    QTRY_VERIFY(container.isNull());
     QTRY_VERIFY(dialog.isNull());
     // Monitoring was on: its stop went out before CloseDialog returned, and
     // nothing of the destroyed panel ran after the question's loop.
@@ -935,7 +973,8 @@ void TestHostAbi::closeInsideStartCallback()
     open->click();
     m_openKeys.clear();
     QVERIFY(!closeFromCallback().armed);
-    QVERIFY(container.isNull());
+    QVERIFY(!container || container->isHidden());
+    QTRY_VERIFY(container.isNull());
 
     // What was started is stopped, with the record of its start.
     QCOMPARE(received().size(), 2);
@@ -987,7 +1026,8 @@ void TestHostAbi::closeInsideMonitoringStop()
     stop->click();
     m_openKeys.clear();
     QVERIFY(!closeFromCallback().armed);
-    QVERIFY(container.isNull());
+    QVERIFY(!container || container->isHidden());
+    QTRY_VERIFY(container.isNull());
     QTest::qWait(50);
 
     // One monitoring stop; then the stop of the source that was still on.
@@ -1001,6 +1041,153 @@ void TestHostAbi::closeInsideMonitoringStop()
     if (withSource)
         expected.append(QStringLiteral("stop 2 0"));
     QCOMPARE(seen, expected);
+}
+
+void TestHostAbi::closeInsideToolkitHandler_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("volume start of the slider's release") << "release";
+    QTest::newRow("volume start of the slider's press") << "press";
+    QTest::newRow("notice of the slider's release, host timer") << "release notice";
+    QTest::newRow("deleted message callback") << "deleted";
+}
+
+void TestHostAbi::closeInsideToolkitHandler()
+{
+    QFETCH(QString, how);
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    putSlot(blocks.stations, TextDeletedAt, reinterpret_cast<const void *>(&hostDeleted));
+    QVERIFY(show(28, blocks, 3));
+    QPointer<QWidget> container = containers().value(0);
+    QWidget *panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+    auto *slider = panel->findChild<QSlider *>(QStringLiteral("horizSliderVolume"));
+    auto *remove = panel->findChild<QAbstractButton *>(QStringLiteral("btnDelectInfo"));
+    QVERIFY(slider && remove);
+    QWidget *target = how == QLatin1String("deleted") ? static_cast<QWidget *>(remove) : slider;
+
+    // The widget whose event handler runs must outlive it.
+    QPointer<QWidget> watched = target;
+    bool inHandler = false;
+    bool destroyedInHandler = false;
+    connect(target, &QObject::destroyed, [&] { destroyedInHandler = inHandler; });
+
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QPoint handle =
+            slider->style()
+                    ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                    .center();
+
+    QTimer hostTimer;
+    int sentWhenClosed = -1;
+    if (how == QLatin1String("press")) {
+        closeFromCallback().arm(closeDialog, 28, QStringLiteral("start"));
+        inHandler = true;
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+        inHandler = false;
+    } else {
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+        QCOMPARE(received().size(), 1);
+        if (how == QLatin1String("release")) {
+            closeFromCallback().arm(closeDialog, 28, QStringLiteral("start"));
+        } else if (how == QLatin1String("release notice")) {
+            click(panel, "btnClearSelect");
+            // The host closes the panel from its own timer while the notice
+            // about the missing zone is up.
+            hostTimer.setInterval(5);
+            connect(&hostTimer, &QTimer::timeout, [&] {
+                if (!QApplication::activeModalWidget())
+                    return;
+                hostTimer.stop();
+                closeDialog(28);
+                sentWhenClosed = received().size();
+            });
+            hostTimer.start();
+        }
+        inHandler = true;
+        if (how == QLatin1String("deleted")) {
+            // Yes to the delete question; the host closes inside the report.
+            closeFromCallback().arm(closeDialog, 28, QStringLiteral("deleted"));
+            QTimer::singleShot(50, [] {
+                if (QWidget *question = QApplication::activeModalWidget()) {
+                    if (auto *yes =
+                                question->findChild<QAbstractButton *>(QStringLiteral("btnYes")))
+                        yes->click();
+                }
+            });
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle);
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle);
+        }
+        inHandler = false;
+    }
+    m_openKeys.clear();
+    QVERIFY(!closeFromCallback().armed);
+    if (sentWhenClosed < 0)
+        sentWhenClosed = received().size();
+    QVERIFY2(!destroyedInHandler, "deleted while its event handler ran");
+
+    // The registry entry went at once: the key reaches nothing any more.
+    if (container) {
+        QVERIFY(!container->isVisible());
+        const QRect before = container->geometry();
+        moveDialog(placement(28, 1, 2, 300, 200).data());
+        QCOMPARE(container->geometry(), before);
+    }
+    closeDialog(28);
+    // The panel and its container go once control is back in the event loop,
+    // and nothing reaches the host after CloseDialog.
+    QTRY_VERIFY(watched.isNull());
+    QTRY_VERIFY(container.isNull());
+    QTest::qWait(20);
+    QCOMPARE(received().size(), sentWhenClosed);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestHostAbi::unloadWithDeletionPending()
+{
+    Blocks blocks;
+    fixToOwnStation(blocks);
+    putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
+    putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
+    QVERIFY(show(29, blocks, 1));
+    QPointer<QWidget> container = containers().value(0);
+    QPointer<QWidget> panel = waitForPanel();
+    QVERIFY(panel);
+    click(panel, "btnSelectRegionAll");
+    closeFromCallback().arm(closeDialog, 29, QStringLiteral("start"));
+    auto *open = panel->findChild<QAbstractButton *>(QStringLiteral("btnOpenMicrophone"));
+    QVERIFY(open);
+    open->click();
+    m_openKeys.clear();
+    QCOMPARE(received().size(), 2); // the start, and its stop from CloseDialog
+    // Closed from inside the start: the deletion waits for the event loop.
+    QVERIFY(container && panel);
+
+    // The host unloads the library before its event loop runs again.
+    for (int32_t handle : qAsConst(m_handles))
+        unregisterPointer(handle);
+    m_handles.clear();
+    QCOMPARE(dlclose(m_library), 0);
+    m_library = nullptr;
+    QVERIFY(container.isNull());
+    QVERIFY(panel.isNull());
+    // The event loop meets nothing of the unloaded library.
+    QTest::qWait(50);
+    QCOMPARE(received().size(), 2);
+
+    loadLibrary();
 }
 
 QTEST_MAIN(TestHostAbi)

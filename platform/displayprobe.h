@@ -1,0 +1,48 @@
+#ifndef PAPANEL_DISPLAYPROBE_H
+#define PAPANEL_DISPLAYPROBE_H
+
+#include <string>
+
+// Finds out, without the toolkit and within a bounded time, whether a display
+// server answers: an X server for the xcb platform, a Wayland compositor for
+// the wayland platforms. Each probe opens a connection of its own, sends the
+// protocol's first request and waits for the first byte of an answer; the
+// connection is closed again before the probe returns.
+//
+// A server that accepts the connection but never answers would keep a client
+// blocked for good (libxcb and libwayland wait without a time limit), so the
+// probes never hand a connection to those libraries before the server has
+// answered one of their own.
+//
+// Everything here is POSIX; on Windows, where the toolkit's platform needs no
+// display server, the probes report that nothing answers.
+class DisplayProbe
+{
+public:
+    // The longest a probe takes, name resolution and connection included.
+    static const int defaultTimeoutMs = 2000;
+
+    struct Result
+    {
+        bool answers = false;
+        // Why not, in a few words, when answers is false.
+        std::string reason;
+    };
+
+    // The X display named as in DISPLAY ("[protocol/][host]:display[.screen]").
+    // After the server has answered, a full libxcb connection is made and
+    // closed again, so that a server that refuses this client (authorisation,
+    // screen number) is reported too. A null or empty name fails.
+    static Result x11(const char *displayName, int timeoutMs = defaultTimeoutMs);
+
+    // The Wayland compositor a client of this environment would reach:
+    // waylandSocket is WAYLAND_SOCKET (a connected descriptor handed down by
+    // the compositor, accepted as it stands), waylandDisplay is WAYLAND_DISPLAY
+    // (a socket name, "wayland-0" when null or empty; an absolute path stands
+    // on its own, any other name lies in runtimeDir) and runtimeDir is
+    // XDG_RUNTIME_DIR. Null means unset.
+    static Result wayland(const char *waylandSocket, const char *waylandDisplay,
+                          const char *runtimeDir, int timeoutMs = defaultTimeoutMs);
+};
+
+#endif // PAPANEL_DISPLAYPROBE_H

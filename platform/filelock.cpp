@@ -1,0 +1,167 @@
+#include "platform/filelock.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+FileLock::~FileLock()
+{
+    release();
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring toWide(const std::string &utf8)
+{
+    if (utf8.empty())
+        return std::wstring();
+    const int size =
+            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+    return wide;
+}
+
+} // namespace
+
+void FileLock::release()
+{
+    if (m_handle)
+        CloseHandle(static_cast<HANDLE>(m_handle));
+    m_handle = nullptr;
+    m_path.clear();
+}
+
+// The file cannot be removed while it is open (no FILE_SHARE_DELETE), so the
+// handle stays good for its path.
+bool FileLock::lock(const std::string &path)
+{
+    if (path.empty())
+        return false;
+    if (!m_handle || path != m_path) {
+        release();
+        const std::wstring wide = toWide(path);
+        if (wide.empty())
+            return false;
+        HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(handle, &info)
+            || (info.dwFileAttributes
+                & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+            CloseHandle(handle);
+            return false;
+        }
+        m_handle = handle;
+        m_path = path;
+    }
+    OVERLAPPED overlapped = {};
+    if (!LockFileEx(static_cast<HANDLE>(m_handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0,
+                    &overlapped)) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+void FileLock::unlock()
+{
+    if (m_handle) {
+        OVERLAPPED overlapped = {};
+        UnlockFileEx(static_cast<HANDLE>(m_handle), 0, 1, 0, &overlapped);
+    }
+}
+
+#else
+
+void FileLock::release()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+namespace {
+
+// Opens the regular file at path without following a link, creating it when
+// it is missing; read-only when it is someone else's that this user may only
+// read (flock needs no more). -1 on failure.
+int openLockFile(const std::string &path, struct stat &st)
+{
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EACCES) {
+        do {
+            fd = open(path.c_str(), O_RDONLY | flags);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+
+} // namespace
+
+bool FileLock::lock(const std::string &path)
+{
+    if (path.empty())
+        return false;
+    // A file that was removed or replaced after it was opened is dropped and
+    // the path opened again; a few rounds settle any race with a remover.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (m_fd < 0 || path != m_path) {
+            release();
+            struct stat st;
+            m_fd = openLockFile(path, st);
+            if (m_fd < 0)
+                return false;
+            m_path = path;
+            m_device = st.st_dev;
+            m_inode = st.st_ino;
+        }
+        int result;
+        do {
+            result = flock(m_fd, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            release();
+            return false;
+        }
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && named.st_dev == m_device
+            && named.st_ino == m_inode)
+            return true;
+        release(); // closing drops the lock
+    }
+    return false;
+}
+
+void FileLock::unlock()
+{
+    if (m_fd >= 0)
+        flock(m_fd, LOCK_UN);
+}
+
+#endif
