@@ -135,8 +135,10 @@ void InvariantChecker::closed(int context)
     if (!m)
         return;
     m->phase = PanelModel::Closed;
-    if (m->panel)
-        fail(QStringLiteral("panel %1 still exists after CloseDialog returned").arg(context));
+    // Closed from inside one of its own calls, the panel may stay until
+    // control is back in the event loop, but not on the screen.
+    if (m->panel && m->panel->isVisible())
+        fail(QStringLiteral("panel %1 is still shown after CloseDialog returned").arg(context));
     if (m->config->commandsSeen()) {
         if (m->monitoring)
             fail(QStringLiteral("panel %1 closed with monitoring on and no stop for it").arg(context));
@@ -489,5 +491,8 @@ void InvariantChecker::checkQuiet()
     for (auto it = panels.constBegin(); it != panels.constEnd(); ++it) {
         if (it->phase == PanelModel::Open)
             checkPanel(*it, it.key());
+        else if (it->phase == PanelModel::Closed && it->panel)
+            fail(QStringLiteral("panel %1 still exists, back in the event loop after its CloseDialog")
+                         .arg(it.key()));
     }
 }
