@@ -490,6 +490,15 @@ void ActionDriver::useSlider(Panel &p)
     case 0:
         note(QStringLiteral("slider press at %1 of key %2").arg(press.x()).arg(p.key));
         pressRelease(slider, press, Qt::LeftButton);
+        if (guard && entropy.oneIn(4)) {
+            // A double click: the second press comes as a double-click event.
+            note(QStringLiteral("slider double click"));
+            QMouseEvent twice(QEvent::MouseButtonDblClick, press, slider->mapToGlobal(press),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(slider, &twice);
+            if (guard)
+                QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, press);
+        }
         break;
     case 1:
     case 2: {
