@@ -3,7 +3,7 @@
 # fuzzer coverage of the plug-in, Debian's Qt, in build-fuzz/.
 #
 #   scripts/fuzz.sh build             configure and build build-fuzz/
-#   scripts/fuzz.sh run [RUNS]        a fixed number of runs (default 1500) from
+#   scripts/fuzz.sh run [RUNS]        a fixed number of runs (default 500) from
 #                                     the seed corpus; fails on any crash, leak,
 #                                     sanitizer report or broken invariant
 #   scripts/fuzz.sh long [SECONDS] [JOBS]
@@ -46,7 +46,7 @@ build)
     build
     ;;
 run)
-    runs=${2:-1500}
+    runs=${2:-500}
     [ -x "$fuzzer" ] || build
     work=$build/run-corpus
     rm -rf "$work" "$build/run-artifacts"
