@@ -5,7 +5,8 @@
 //
 // The seed is printed; PAPANEL_MONKEY_SEED and PAPANEL_MONKEY_ACTIONS give the
 // defaults. The same seed and action count replay the same run. --bench prints
-// actions per second and the resident memory after 1,000 actions and at the end.
+// actions per second and the resident memory after 1,000 actions, every 100,000
+// and at the end.
 #include "actiondriver.h"
 #include "crashreport.h"
 #include "entropy.h"
@@ -139,6 +140,10 @@ int main(int argc, char **argv)
                 if (driver.actionCount() == 1000 && firstKb == 0) {
                     firstKb = residentKb();
                     firstRate = 1000.0 * 1000.0 / double(qMax<int64_t>(1, VirtualClock::realMs() - started));
+                }
+                if (bench && driver.actionCount() % 100000 == 0) {
+                    std::printf("  %lld actions: %ld KiB resident\n", driver.actionCount(), residentKb());
+                    std::fflush(stdout);
                 }
             }
             driver.endSession();
