@@ -69,11 +69,11 @@ CAddInfoDlg::CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode,
     std::memcpy(&info, &record, sizeof info);
 
     if (modifyMode == 0) {
-        setWindowTitle(QStringLiteral("新增信息"));
+        setWindowTitle(windowTitleText());
         ui->textEdit_title->setPlainText(QString());
         ui->textEdit_content->setPlainText(QString());
     } else {
-        setWindowTitle(QStringLiteral("修改信息"));
+        setWindowTitle(windowTitleText());
         // Shown as plain text: a stored text that looks like markup must come
         // back unchanged when the operator only changes the other field.
         ui->textEdit_title->setPlainText(
@@ -158,10 +158,10 @@ void CAddInfoDlg::showNotice(const QString &message)
     // On the heap: when the panel goes while the box runs, the box goes with
     // this dialog and must not be destroyed a second time.
     QPointer<QMessageBox> box = new QMessageBox(this);
-    box->setWindowTitle(QStringLiteral("提示"));
+    box->setWindowTitle(tr("提示"));
     box->setIcon(QMessageBox::Information);
     box->setText(QStringLiteral("<font size='3' color='black'>%1</font>").arg(message));
-    QPushButton *ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPushButton *ok = box->addButton(tr("确定"), QMessageBox::AcceptRole);
     ok->setMinimumWidth(80);
     box->exec();
     delete box;
@@ -172,11 +172,11 @@ void CAddInfoDlg::on_btn_OK_clicked()
     const QString title = ui->textEdit_title->toPlainText();
     const QString content = ui->textEdit_content->toPlainText();
     if (title.trimmed().isEmpty()) {
-        showNotice(QStringLiteral("预录信息文件名不能为空,请重新输入!"));
+        showNotice(tr("预录信息文件名不能为空,请重新输入!"));
         return;
     }
     if (content.trimmed().isEmpty()) {
-        showNotice(QStringLiteral("预录信息内容不能为空,请重新输入!"));
+        showNotice(tr("预录信息内容不能为空,请重新输入!"));
         return;
     }
 
@@ -211,4 +211,19 @@ void CAddInfoDlg::on_closeDlg()
 QList<QWidget *> CAddInfoDlg::watchedButtons() const
 {
     return {ui->btn_OK, ui->btn_cancle};
+}
+
+QString CAddInfoDlg::windowTitleText() const
+{
+    return modifyMode == 0 ? tr("新增信息") : tr("修改信息");
+}
+
+void CAddInfoDlg::changeEvent(QEvent *event)
+{
+    HookedDialog<CAddInfoDlg>::changeEvent(event);
+    // The form's texts in the new language; what the editors hold stays.
+    if (event->type() == QEvent::LanguageChange && ui) {
+        ui->retranslateUi(this);
+        setWindowTitle(windowTitleText());
+    }
 }

@@ -58,12 +58,15 @@ public slots:
 
 protected:
     QList<QWidget *> watchedButtons() const override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Keeps an editor within its limit: the excess is removed before the
     // cursor, or, where that removes nothing, from the end of the text.
     void limitEditor(QTextEdit *editor, int limit, bool weighted);
     void showNotice(const QString &message);
+    // "New message" or "modify message", after the mode.
+    QString windowTitleText() const;
 
     Ui::CAddInfoDlg *ui;
     PAInfo info;

@@ -92,6 +92,20 @@ QList<QWidget *> CMyMessageDlg::watchedButtons() const
     return buttons;
 }
 
+void CMyMessageDlg::changeEvent(QEvent *event)
+{
+    HookedDialog<CMyMessageDlg>::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !ui)
+        return;
+    // The form's texts in the new language; the title and the message are
+    // the caller's, already in the language they were given in, and stay.
+    const QString title = windowTitle();
+    const QString text = ui->labelContent->text();
+    ui->retranslateUi(this);
+    setWindowTitle(title);
+    ui->labelContent->setText(text);
+}
+
 void CMyMessageDlg::windowClosing()
 {
     // Only a dialog that is up has an answer to give; closing a dialog that is

@@ -44,6 +44,7 @@ public slots:
 protected:
     QList<QWidget *> watchedButtons() const override;
     void windowClosing() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     Ui::CMyMessageDlg *ui;

@@ -1,6 +1,7 @@
 #ifndef PAPANEL_HOOKEDDIALOG_H
 #define PAPANEL_HOOKEDDIALOG_H
 
+#include "dialogs/dialogpixmaps.h"
 #include "dialogs/dialogplacement.h"
 #include "platform/mousehook.h"
 #include "util/messagefilter.h"
@@ -29,6 +30,9 @@
 // flag belong to the class: every dialog class has its own pair and its own
 // hook procedure, shared by all its objects.
 //
+// A dialog empties the toolkit's pixmap cache when it is destroyed, so that
+// the pixmaps drawn for it do not outlive it.
+//
 // Derived provides watchedButtons(), may override windowClosing() (run first
 // when the window is closed), and says with logsHookInstall whether
 // installHook() writes "installHook" to the debug output.
@@ -39,7 +43,13 @@ public:
         : QDialog(parent)
     { }
 
-    ~HookedDialog() override { releaseHook(); }
+    // The pixmaps the toolkit cached while painting this dialog go with it
+    // (DialogPixmaps explains why they would stay otherwise).
+    ~HookedDialog() override
+    {
+        releaseHook();
+        DialogPixmaps::release();
+    }
 
     // The class's installed hook, or null.
     static MouseHook::Handle &hookHandle()

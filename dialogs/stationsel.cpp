@@ -36,7 +36,7 @@ StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cur
     }
 
     codec = HostText::codec();
-    setWindowTitle(QStringLiteral("车站选择"));
+    setWindowTitle(tr("车站选择"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     overButton() = false;
 
@@ -227,4 +227,15 @@ void StationSel::on_closeDlg()
 QList<QWidget *> StationSel::watchedButtons() const
 {
     return {ui->btnConfirm, ui->btnSelectStationAll, ui->btnClearStationSelAll, ui->btnCancel};
+}
+
+void StationSel::changeEvent(QEvent *event)
+{
+    HookedDialog<StationSel>::changeEvent(event);
+    // The form's texts in the new language; the station boxes (the host's
+    // names) and the checked states are not the form's and stay.
+    if (event->type() == QEvent::LanguageChange && ui) {
+        ui->retranslateUi(this);
+        setWindowTitle(tr("车站选择"));
+    }
 }

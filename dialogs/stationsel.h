@@ -58,6 +58,7 @@ public slots:
 
 protected:
     QList<QWidget *> watchedButtons() const override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildStationGrid();

@@ -101,6 +101,12 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
             ok = takeValue(displayName);
         } else if (arg == "--screenshot") {
             ok = takeValue(screenshotFile);
+        } else if (arg == "--lang") {
+            ok = takeValue(language);
+            if (ok && language != "en" && language != "zh") {
+                error = "option --lang: expected en or zh: " + language;
+                ok = false;
+            }
         } else if (arg == "--after") {
             ok = takeInt(screenshotAfterMs, 0, INT_MAX);
         } else if (arg == "--status-every") {
@@ -126,6 +132,12 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
     return true;
 }
 
+void HostOptions::exportLanguage() const
+{
+    if (!language.empty())
+        setenv("PAPANEL_LANG", language.c_str(), 1);
+}
+
 const char *HostOptions::usage()
 {
     return "Usage: pa-host [OPTIONS]\n"
@@ -147,6 +159,9 @@ const char *HostOptions::usage()
            "  --context N          hostContext passed to ShowDialog (default 1)\n"
            "  --geometry WxH[+X+Y] size and position of the host window (default 960x711+0+0)\n"
            "  --display NAME       X display (default $DISPLAY)\n"
+           "  --lang en|zh         language of the panel: sets PAPANEL_LANG for the\n"
+           "                       plug-in (default: PAPANEL_LANG as it is; Chinese\n"
+           "                       when it is not set)\n"
            "  --status-every MS    push a StatusRecord with SetStatus every MS milliseconds\n"
            "  --screenshot FILE    write a screenshot of the screen (import -window root)\n"
            "  --after MS           ... MS milliseconds after the panel was shown (default 1500)\n"

@@ -12,6 +12,7 @@ public:
     std::string saveFile;
     std::string displayName; // empty: $DISPLAY
     std::string screenshotFile;
+    std::string language; // "en" or "zh"; empty: PAPANEL_LANG as the environment has it
     int screenshotAfterMs = 1500;
     int statusEveryMs = 0; // 0: no status records
     int exitAfterMs = 0; // 0: run until closed
@@ -25,6 +26,10 @@ public:
 
     // Parses argv; on a bad option returns false with error set.
     bool parse(int argc, char **argv, std::string &error);
+
+    // Sets PAPANEL_LANG, which the plug-in reads when it is loaded, to the
+    // language given with --lang; without it, leaves the environment alone.
+    void exportLanguage() const;
 
     static const char *usage();
 };

@@ -104,6 +104,8 @@ int HostSession::run()
     // named by $DISPLAY when the library is loaded.
     if (!m_options.displayName.empty())
         setenv("DISPLAY", m_options.displayName.c_str(), 1);
+    // ...and reads the language of its texts.
+    m_options.exportLanguage();
 
     m_window.reset(new HostWindow);
     if (!m_window->open(m_options.displayName.empty() ? nullptr : m_options.displayName.c_str(),

@@ -283,8 +283,23 @@ void MainForm::showEvent(QShowEvent *event)
 void MainForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && ui->grpbStaSel)
+    if (event->type() == QEvent::LanguageChange && ui->grpbStaSel) {
         ui->retranslateUi(this);
+        reapplyHostTexts();
+    }
+}
+
+void MainForm::reapplyHostTexts()
+{
+    // The form's texts in the new language put the zone boxes' defaults back;
+    // the configured zones show their own names again. The station names, the
+    // volume, the countdown and the message text are not texts of the form's
+    // translation, so a language change leaves them as they are.
+    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
+                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
+    for (int k = 0; k < zoneCount; ++k)
+        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
 }
 
 void MainForm::on_initUI()
@@ -357,6 +372,20 @@ void MainForm::on_initUI()
             label->hide();
     }
 
+    // While a source or monitoring is on, a later show keeps the chosen
+    // stations: its stop goes to the stations of its start and is never
+    // refused for want of a station.
+    if (!broadcasting && !listening)
+        selectOwnStation();
+
+    uiStateTimer->start();
+    if (!listening)
+        std::memset(&listenCommand, 0, sizeof listenCommand);
+}
+
+// No station chosen, or, for a panel fixed to its own station, that station.
+void MainForm::selectOwnStation()
+{
     selectedStationNames.clear();
 
     if (audioCfg.stationLock == 1) {
@@ -403,10 +432,6 @@ void MainForm::on_initUI()
                                                                   : selectedStationNames.first());
         ui->btnSelectStation->setEnabled(false);
     }
-
-    uiStateTimer->start();
-    if (!listening)
-        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,14 +531,14 @@ bool MainForm::checkSelection()
     // station to send to, though it shows its name.
     const bool unaddressable = audioCfg.stationLock == 1 && !stationBits.contains('1');
     if (selectedStationNames.isEmpty() || unaddressable) {
-        showNotice(QStringLiteral("未选择车站！请先选择车站。"));
+        showNotice(tr("未选择车站！请先选择车站。"));
         return false;
     }
     const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
                                                   ui->chk5, ui->chk6, ui->chk7, ui->chk8};
     if (std::none_of(std::begin(boxes), std::end(boxes),
                      [](const QCheckBox *box) { return box->isChecked(); })) {
-        showNotice(QStringLiteral("未选择区域！请先选择区域。"));
+        showNotice(tr("未选择区域！请先选择区域。"));
         return false;
     }
     return true;
@@ -1126,8 +1151,8 @@ void MainForm::on_btnDelectInfo_clicked()
     if (textMessages.isEmpty())
         return;
     const QPoint pos = QCursor::pos();
-    auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"),
-                                     QStringLiteral("是否确定删除此文本播报信息?"));
+    auto *dialog =
+            new CMyMessageDlg(&pos, this, QStringLiteral("PA"), tr("是否确定删除此文本播报信息?"));
     keepDialog(messageDialog, dialog);
     connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
             Qt::DirectConnection);

@@ -140,6 +140,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Initialisation.
+    void selectOwnStation();
+
     // Command dispatch.
     void fillCommand();
     void sendCommand(bool start);
@@ -158,6 +161,7 @@ private:
     void stopSource(int type, QPushButton *openButton);
     void zoneStateChanged(int box);
     void sendVolume(int value);
+    void reapplyHostTexts();
 
     // Text messages.
     void refreshTextMessageList();

@@ -3,6 +3,7 @@
 #include "log/logger.h"
 #include "platform/platformcheck.h"
 #include "platform/qmfcapp.h"
+#include "plugin/panellanguage.h"
 
 #include <QCoreApplication>
 
@@ -75,10 +76,12 @@ void PluginLibrary::load(void *instance)
     // not use it itself), so the application must not be left behind.
     if (applicationFlag())
         std::atexit(releaseApplication);
+    PanelLanguage::install(PanelLanguage::requested());
 }
 
 void PluginLibrary::unload()
 {
+    PanelLanguage::remove();
     if (applicationFlag())
         QCoreApplication::exit(0);
     cleanupPapanelResources();

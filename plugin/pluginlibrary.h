@@ -9,10 +9,12 @@ public:
     // the host; remembers whether the library created the application object.
     // When the host has no application object and the toolkit's platform
     // cannot start here (no display, say), creates none, reports why in one
-    // line and leaves the library inert.
+    // line and leaves the library inert. Otherwise puts the translator of the
+    // language PAPANEL_LANG asks for on the application (none for Chinese).
     static void load(void *instance);
-    // Ends the application object the library created, if any, and unregisters
-    // the resources.
+    // Takes the library's translator off the application, ends the
+    // application object the library created, if any, and unregisters the
+    // resources.
     static void unload();
 };
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config binutils
-    qtbase5-dev qtbase5-dev-tools
+    qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
     libglib2.0-dev libx11-dev libxcb1-dev nlohmann-json3-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei jq
     g++-mingw-w64-i686

@@ -9,9 +9,11 @@
 #
 # Without one, it starts Xvfb, runs pa-host there, operates the panel once
 # (station dialog, two stations, two zones, microphone on and off), prints the
-# JSON lines and writes two screenshots:
+# JSON lines and writes two screenshots; then does the same once more with the
+# panel in English (pa-host --lang en) for a third:
 #   $SCREENSHOT_DIR/papanel-panel.png           the panel, microphone on
 #   $SCREENSHOT_DIR/papanel-station-dialog.png  the station selection dialog
+#   $SCREENSHOT_DIR/papanel-panel-en.png        the English panel, microphone on
 # (SCREENSHOT_DIR defaults to the current directory; BUILD_DIR to ./build.)
 set -euo pipefail
 here=$(pwd)
@@ -63,11 +65,6 @@ display_number=$(tr -dc 0-9 <"$tmp/display")
 [ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$display_number
 
-"$pahost" --geometry 960x711+0+0 "$@" >"$tmp/out.jsonl" 2>"$tmp/err.txt" &
-host_pid=$!
-tail -n +1 -f "$tmp/out.jsonl" &
-tail_pid=$!
-
 wait_for() { # JQ-FILTER
     for _ in $(seq 100); do
         jq -e -R "fromjson? | select($1)" "$tmp/out.jsonl" >/dev/null 2>&1 && return 0
@@ -98,33 +95,54 @@ find_window() {
     return 1
 }
 
-wait_for '.call == "ShowDialog"'
-sleep 1.5
+# One run of pa-host: PANEL-PNG DIALOG-PNG (empty: none) [pa-host options...]
+operate() {
+    local panel_png=$1 dialog_png=$2
+    shift 2
+    : >"$tmp/out.jsonl"
+    "$pahost" --geometry 960x711+0+0 "$@" >"$tmp/out.jsonl" 2>"$tmp/err.txt" &
+    host_pid=$!
+    tail -n +1 -f "$tmp/out.jsonl" &
+    tail_pid=$!
 
-# Station dialog: stations 2 and 3 of the sample, then OK.
-click 75 79
-if pos=$(find_window 730 390); then
-    read -r dx dy <<<"$pos"
-    click $((dx + 160)) $((dy + 68))
-    click $((dx + 300)) $((dy + 68))
-    import -window root -crop 730x390+$dx+$dy +repage "$shots/papanel-station-dialog.png"
-    click $((dx + 597)) $((dy + 362))
-else
-    echo "(the station dialog did not open)" >&2
-fi
-# Zones 1 and 2, microphone on.
-click 43 235
-click 168 235
-click 639 270
-sleep 1.5
-import -window root -crop 960x711+0+0 +repage "$shots/papanel-panel.png"
-# Microphone off, then close the panel as a host does.
-click 854 270
-kill -TERM "$host_pid"
-wait "$host_pid" || true
-host_pid=
-sleep 0.2
+    wait_for '.call == "ShowDialog"'
+    sleep 1.5
+
+    # Station dialog: stations 2 and 3 of the sample, then OK.
+    click 75 79
+    if pos=$(find_window 730 390); then
+        read -r dx dy <<<"$pos"
+        click $((dx + 160)) $((dy + 68))
+        click $((dx + 300)) $((dy + 68))
+        if [ -n "$dialog_png" ]; then
+            import -window root -crop 730x390+$dx+$dy +repage "$dialog_png"
+        fi
+        click $((dx + 597)) $((dy + 362))
+    else
+        echo "(the station dialog did not open)" >&2
+    fi
+    # Zones 1 and 2, microphone on.
+    click 43 235
+    click 168 235
+    click 639 270
+    sleep 1.5
+    import -window root -crop 960x711+0+0 +repage "$panel_png"
+    # Microphone off, then close the panel as a host does.
+    click 854 270
+    kill -TERM "$host_pid"
+    wait "$host_pid" || true
+    host_pid=
+    sleep 0.2
+    kill "$tail_pid" 2>/dev/null || true
+    wait "$tail_pid" 2>/dev/null || true
+    tail_pid=
+}
+
+operate "$shots/papanel-panel.png" "$shots/papanel-station-dialog.png" "$@"
+echo "== The same in English (--lang en)"
+operate "$shots/papanel-panel-en.png" "" "$@" --lang en
 echo "== Screenshots:"
 echo "   $shots/papanel-panel.png"
 [ -f "$shots/papanel-station-dialog.png" ] && echo "   $shots/papanel-station-dialog.png"
+echo "   $shots/papanel-panel-en.png"
 exit 0

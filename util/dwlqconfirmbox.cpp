@@ -1,6 +1,7 @@
 #include "util/dwlqconfirmbox.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QTextCodec>
 
 namespace {
@@ -10,10 +11,25 @@ const char titleText[] = "\xcc\xe1\xca\xbe";
 const char okText[] = "  \xc8\xb7  \xb6\xa8  ";
 const char cancelText[] = "  \xc8\xa1  \xcf\xfb  ";
 
+// The same texts as the sources of their translations (which are looked up
+// by their UTF-8 form).
+[[maybe_unused]] const char *const translationSources[] = {
+        QT_TRANSLATE_NOOP("DWLQConfirmBox", "提示"),
+        QT_TRANSLATE_NOOP("DWLQConfirmBox", "  确  定  "),
+        QT_TRANSLATE_NOOP("DWLQConfirmBox", "  取  消  "),
+};
+
+// A fixed text decoded from GB18030, in the language of the translator in place.
+QString fixedText(QTextCodec *codec, const char *text)
+{
+    return QCoreApplication::translate("DWLQConfirmBox",
+                                       codec->toUnicode(text).toUtf8().constData());
+}
+
 void applyButtonText(QAbstractButton *button, QTextCodec *codec, const char *text)
 {
     if (button && codec)
-        button->setText(codec->toUnicode(text));
+        button->setText(fixedText(codec, text));
 }
 
 } // namespace
@@ -24,7 +40,7 @@ DWLQConfirmBox::DWLQConfirmBox(QWidget *parent)
 {
     setIcon(QMessageBox::Information);
     if (textCodec)
-        setWindowTitle(textCodec->toUnicode(titleText));
+        setWindowTitle(fixedText(textCodec, titleText));
     setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     applyButtonText(button(QMessageBox::Ok), textCodec, okText);
     applyButtonText(button(QMessageBox::Cancel), textCodec, cancelText);

@@ -1,6 +1,7 @@
 #include "util/dwlqinformationbox.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QTextCodec>
 
 namespace {
@@ -9,10 +10,24 @@ namespace {
 const char titleText[] = "\xcc\xe1 \xca\xbe";
 const char okText[] = "  \xc8\xb7  \xb6\xa8  ";
 
+// The same texts as the sources of their translations (which are looked up
+// by their UTF-8 form).
+[[maybe_unused]] const char *const translationSources[] = {
+        QT_TRANSLATE_NOOP("DWLQInformationBox", "提 示"),
+        QT_TRANSLATE_NOOP("DWLQInformationBox", "  确  定  "),
+};
+
+// A fixed text decoded from GB18030, in the language of the translator in place.
+QString fixedText(QTextCodec *codec, const char *text)
+{
+    return QCoreApplication::translate("DWLQInformationBox",
+                                       codec->toUnicode(text).toUtf8().constData());
+}
+
 void applyButtonText(QAbstractButton *button, QTextCodec *codec, const char *text)
 {
     if (button && codec)
-        button->setText(codec->toUnicode(text));
+        button->setText(fixedText(codec, text));
 }
 
 } // namespace
@@ -23,7 +38,7 @@ DWLQInformationBox::DWLQInformationBox(QWidget *parent)
 {
     setIcon(QMessageBox::Information);
     if (textCodec)
-        setWindowTitle(textCodec->toUnicode(titleText));
+        setWindowTitle(fixedText(textCodec, titleText));
     setStandardButtons(QMessageBox::Ok);
     applyButtonText(button(QMessageBox::Ok), textCodec, okText);
 }

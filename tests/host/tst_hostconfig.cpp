@@ -3,6 +3,7 @@
 #include "host/gbtext.h"
 #include "host/hostblocks.h"
 #include "host/hostlayout.h"
+#include "host/hostoptions.h"
 #include "host/messagestore.h"
 #include "host/recordformat.h"
 #include "host/stationconfig.h"
@@ -83,6 +84,8 @@ private slots:
     void gbTextRoundTripAndBadBytes();
     void decodesCommandRecord();
     void messageStoreFollowsReportsAndSaves();
+    void languageOption_data();
+    void languageOption();
 };
 
 void TestHostConfig::sampleIsValid()
@@ -385,6 +388,48 @@ void TestHostConfig::messageStoreFollowsReportsAndSaves()
 
     QVERIFY(!store.save(dir.filePath("missing/dir/x.json").toStdString(), config.document, error));
     QVERIFY(!error.empty());
+}
+
+void TestHostConfig::languageOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QByteArray>("environment"); // PAPANEL_LANG afterwards
+    QTest::newRow("none") << QStringList() << true << QByteArray("as before");
+    QTest::newRow("en") << QStringList({"--lang", "en"}) << true << QByteArray("en");
+    QTest::newRow("zh") << QStringList({"--lang", "zh"}) << true << QByteArray("zh");
+    QTest::newRow("with =") << QStringList({"--lang=en"}) << true << QByteArray("en");
+    QTest::newRow("unknown") << QStringList({"--lang", "fr"}) << false << QByteArray("as before");
+    QTest::newRow("empty") << QStringList({"--lang="}) << false << QByteArray("as before");
+    QTest::newRow("no value") << QStringList({"--lang"}) << false << QByteArray("as before");
+}
+
+void TestHostConfig::languageOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, valid);
+    QFETCH(QByteArray, environment);
+
+    std::vector<QByteArray> storage{QByteArray("pa-host")};
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    qputenv("PAPANEL_LANG", "as before");
+    HostOptions options;
+    std::string error;
+    QCOMPARE(options.parse(int(storage.size()), argv.data(), error), valid);
+    if (!valid) {
+        QVERIFY2(error.find("--lang") != std::string::npos, error.c_str());
+    } else {
+        // Set before the plug-in is loaded, which reads it then.
+        options.exportLanguage();
+    }
+    QCOMPARE(qgetenv("PAPANEL_LANG"), environment);
+    qunsetenv("PAPANEL_LANG");
 }
 
 QTEST_APPLESS_MAIN(TestHostConfig)

@@ -27,7 +27,7 @@ private slots:
     void panelSettings();
     void widgetSettings();
     void sizeLimits();
-    void languageChangeRestoresTexts();
+    void languageChangeKeepsShownState();
     void shownPanelRenders();
 };
 
@@ -398,7 +398,7 @@ void TestPanelLayout::sizeLimits()
     QCOMPARE(host.panel()->size(), QSize(1, 1));
 }
 
-void TestPanelLayout::languageChangeRestoresTexts()
+void TestPanelLayout::languageChangeKeepsShownState()
 {
     PanelBlocks blocks;
     blocks.addStation(1, "Alpha");
@@ -414,20 +414,29 @@ void TestPanelLayout::languageChangeRestoresTexts()
     QCOMPARE(host.widget<QTextEdit>("teInformationEdit")->toPlainText(), QStringLiteral("C1"));
     QCOMPARE(host.widget<QCheckBox>("chk1")->text(), QStringLiteral("Z1"));
     QCOMPARE(host.widget<QLabel>("lbVolume")->text(), QStringLiteral("60%"));
+    host.widget<QPushButton>("btnSelectStation")->setText(QStringLiteral("changed"));
+    host.widget<QGroupBox>("grpbBroadcastOpt")->setTitle(QStringLiteral("changed"));
 
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(panel, &change);
 
+    // The form's texts come back...
+    QCOMPARE(host.widget<QPushButton>("btnSelectStation")->text(), QStringLiteral("车站选择"));
+    QCOMPARE(host.widget<QGroupBox>("grpbBroadcastOpt")->title(), QStringLiteral("广播操作"));
+    QCOMPARE(panel->windowTitle(), QStringLiteral("Form"));
+    // ...but not over what the panel shows of its state: the configured zones
+    // keep their names, the others their defaults.
+    QCOMPARE(host.widget<QCheckBox>("chk1")->text(), QStringLiteral("Z1"));
+    QCOMPARE(host.widget<QCheckBox>("chk2")->text(), QStringLiteral("Z2"));
     const char *defaults[] = {"上行",   "下行",   "站厅",   "办公",
                               "出入口", "换乘区", "出入口", "换乘区"};
-    for (int k = 1; k <= 8; ++k)
+    for (int k = 3; k <= 8; ++k)
         QCOMPARE(host.widget<QCheckBox>(QByteArray("chk" + QByteArray::number(k)))->text(),
                  QString::fromUtf8(defaults[k - 1]));
-    QVERIFY(host.widget<QLabel>("lbStationName")->text().isEmpty());
-    QVERIFY(host.widget<QTextEdit>("teInformationEdit")->toPlainText().isEmpty());
-    QCOMPARE(host.widget<QLabel>("lbVolume")->text(), QStringLiteral("1%"));
+    QCOMPARE(host.widget<QLabel>("lbStationName")->text(), QStringLiteral("Alpha"));
+    QCOMPARE(host.widget<QTextEdit>("teInformationEdit")->toPlainText(), QStringLiteral("C1"));
+    QCOMPARE(host.widget<QLabel>("lbVolume")->text(), QStringLiteral("60%"));
     QCOMPARE(host.widget<QLabel>("lbFASTime")->text(), QStringLiteral("180s"));
-    QCOMPARE(panel->windowTitle(), QStringLiteral("Form"));
 
     // State, visibility, checked states and items stay as they were.
     QCOMPARE(panel->selectedStationBits(), QByteArray("1"));

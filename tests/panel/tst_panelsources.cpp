@@ -37,6 +37,8 @@ private slots:
     void reshowKeepsMonitoring();
     void reshowKeepsSource_data();
     void reshowKeepsSource();
+    void reshowKeepsStationsWhileOn_data();
+    void reshowKeepsStationsWhileOn();
 
     void volumePressAtLeftEnd();
     void volumeDrag();
@@ -450,6 +452,50 @@ void TestPanelSources::reshowKeepsSource()
     QVERIFY(!panel->isBroadcasting());
     for (const QString &name : sourceButtonNames())
         QVERIFY(host.widget<QPushButton>(name.toLatin1())->isEnabled());
+}
+
+void TestPanelSources::reshowKeepsStationsWhileOn_data()
+{
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("close");
+    QTest::addColumn<int>("type");
+    QTest::newRow("microphone") << QByteArray("btnOpenMicrophone")
+                                << QByteArray("btnCloseMicrophone") << 2;
+    QTest::newRow("monitoring") << QByteArray("btnOpenListen") << QByteArray("btnCloseListen") << 3;
+}
+
+// A panel not fixed to a station: a later show while a source or monitoring
+// is on keeps the chosen stations, so its stop still reaches the host, for the
+// same stations, without asking for stations again.
+void TestPanelSources::reshowKeepsStationsWhileOn()
+{
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    QFETCH(int, type);
+    Ready ready;
+    prepare(ready);
+    PanelHost &host = *ready.host;
+    host.click(open.constData());
+    QCOMPARE(HostRecorder::commands().size(), 1);
+    const PaCommand start = HostRecorder::commands().at(0).command;
+
+    reshow(host);
+    ModalWatch watch;
+    host.click(close.constData());
+    QVERIFY2(watch.texts().isEmpty(), qPrintable(watch.texts().join(QLatin1Char('|'))));
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(calls.at(1).command.type, type);
+    QCOMPARE(calls.at(1).command.value, 0);
+    QCOMPARE(QByteArray(calls.at(1).command.stationHex), QByteArray(start.stationHex));
+    QCOMPARE(host.widget<QLabel>("lbStationName")->text(), QStringLiteral("S1, S3"));
+
+    // Once nothing is on, a later show starts from no stations, as at first.
+    reshow(host);
+    host.click(open.constData());
+    QCOMPARE(HostRecorder::commands().size(), 2);
+    QCOMPARE(watch.texts().size(), 1);
 }
 
 void TestPanelSources::volumePressAtLeftEnd()

@@ -1,0 +1,269 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>CAddInfoDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>请输入文本播报标题</source>
+        <translation>Title of the text message:</translation>
+    </message>
+    <message>
+        <source>请输入信息内容</source>
+        <translation>Text of the message:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>预录信息文件名不能为空,请重新输入!</source>
+        <translation>The title must not be empty. Please enter a title.</translation>
+    </message>
+    <message>
+        <source>预录信息内容不能为空,请重新输入!</source>
+        <translation>The text must not be empty. Please enter a text.</translation>
+    </message>
+    <message>
+        <source>新增信息</source>
+        <translation>New message</translation>
+    </message>
+    <message>
+        <source>修改信息</source>
+        <translation>Edit message</translation>
+    </message>
+</context>
+<context>
+    <name>CMyMessageDlg</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>文本内容</source>
+        <translation>Message text</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DWLQConfirmBox</name>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>  确  定  </source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>  取  消  </source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DWLQInformationBox</name>
+    <message>
+        <source>提 示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>  确  定  </source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DWLQWarningBox</name>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>  确  定  </source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>车站选择</source>
+        <translation>Stations</translation>
+    </message>
+    <message>
+        <source>区域选择</source>
+        <translation>Zones</translation>
+    </message>
+    <message>
+        <source>全选区域</source>
+        <translation>All zones</translation>
+    </message>
+    <message>
+        <source>出入口</source>
+        <translation>Entrances</translation>
+    </message>
+    <message>
+        <source>换乘区</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>站厅</source>
+        <translation>Concourse</translation>
+    </message>
+    <message>
+        <source>上行</source>
+        <translation>Up line</translation>
+    </message>
+    <message>
+        <source>下行</source>
+        <translation>Down line</translation>
+    </message>
+    <message>
+        <source>办公</source>
+        <translation>Offices</translation>
+    </message>
+    <message>
+        <source>播放调数</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>播放次数</source>
+        <translation>Play count</translation>
+    </message>
+    <message>
+        <source>音量调节</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>清除选择</source>
+        <translation>Clear selection</translation>
+    </message>
+    <message>
+        <source>广播操作</source>
+        <translation>Broadcast</translation>
+    </message>
+    <message>
+        <source>消防广播</source>
+        <translation>Fire</translation>
+    </message>
+    <message>
+        <source>广播监听</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>话筒广播</source>
+        <translation>Mic</translation>
+    </message>
+    <message>
+        <source>预录语音</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>背景音乐</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>文本播报选择</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>信息编辑</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>停播</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>信息播报</source>
+        <translation>Broadcast</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>未选择车站！请先选择车站。</source>
+        <translation>No station selected. Select a station first.</translation>
+    </message>
+    <message>
+        <source>未选择区域！请先选择区域。</source>
+        <translation>No zone selected. Select a zone first.</translation>
+    </message>
+    <message>
+        <source>是否确定删除此文本播报信息?</source>
+        <translation>Delete this text message?</translation>
+    </message>
+</context>
+<context>
+    <name>StationSel</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>选择车站</source>
+        <translation>Stations</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>取消全选</source>
+        <translation>Clear all</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>车站选择</source>
+        <translation>Select stations</translation>
+    </message>
+</context>
+</TS>

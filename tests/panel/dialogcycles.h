@@ -1,0 +1,71 @@
+#ifndef PAPANEL_TESTS_DIALOGCYCLES_H
+#define PAPANEL_TESTS_DIALOGCYCLES_H
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class PanelBlocks;
+class PanelHost;
+
+// Opens and closes the panel's dialogs over and over, and the panel itself,
+// and measures the heap in use along the way: the memory test and the
+// dialog memory benchmark share it.
+class DialogCycles
+{
+public:
+    // What one cycle does.
+    enum Kind {
+        StationDialog, // btnSelectStation, the dialog cancelled
+        NoticeDialog, // a source button without a station: the notice, OK pressed
+        QuestionDialog, // btnDelectInfo: the delete question, cancel pressed
+        EditorDialog, // btnAddInfo, the editor cancelled
+        ShowCloseDialog // a panel created through the registry and closed again
+    };
+
+    static QString name(Kind kind);
+
+    // The bytes the process's allocator has handed out and not taken back:
+    // mallinfo2's in-use figure with glibc's allocator, the sanitizer's own
+    // count under AddressSanitizer (whose allocator mallinfo2 does not see).
+    static qint64 heapInUse();
+    // The process's resident size in bytes.
+    static qint64 residentSize();
+    // Where heapInUse() gets its figure from, for messages.
+    static const char *heapSource();
+    // Whether the process runs under AddressSanitizer.
+    static bool underSanitizer();
+    // Cycles per kind for the memory test: 1000, fewer under the sanitizer,
+    // where a cycle takes many times longer.
+    static int defaultCycles();
+
+    // The host blocks every cycle uses: 64 stations, eight zones, one text
+    // message (so that the delete question comes up).
+    static void fillBlocks(PanelBlocks &blocks);
+
+    // Runs one cycle of kind against host's panel (ShowCloseDialog makes its
+    // own panel from blocks). Returns false when a modal dialog did not come
+    // up or was not answered.
+    static bool runCycle(Kind kind, PanelHost &host, PanelBlocks &blocks);
+
+    // Heap in use after cycle `first` and after cycle `last` of kind.
+    struct Growth
+    {
+        qint64 heapAtFirst = 0;
+        qint64 heapAtLast = 0;
+        qint64 residentAtFirst = 0;
+        qint64 residentAtLast = 0;
+        int first = 0;
+        int last = 0;
+        bool ok = true;
+        qint64 heapGrowth() const { return heapAtLast - heapAtFirst; }
+        qint64 residentGrowth() const { return residentAtLast - residentAtFirst; }
+        // Bytes per cycle between the two measurements.
+        double heapPerCycle() const;
+        double residentPerCycle() const;
+    };
+    static Growth measure(Kind kind, PanelHost &host, PanelBlocks &blocks, int first, int last);
+};
+
+#endif // PAPANEL_TESTS_DIALOGCYCLES_H
