@@ -23,6 +23,10 @@ namespace {
 
 enum SourceSlot { SigInt, SigTerm, StatusTimer, ScreenshotTimer, ExitTimer, SlotCount };
 
+// The host's own content of the status record, which the panel only stores.
+constexpr size_t StatusSequence = 0;
+constexpr size_t StatusTime = 4;
+
 void fail(const std::string &message)
 {
     std::fprintf(stderr, "pa-host: %s\n", message.c_str());
@@ -141,12 +145,8 @@ int HostSession::run()
     m_window->onResize = [this](int width, int height) { moveDialog(width, height); };
     m_window->onCloseRequest = [this]() { requestClose("window"); };
 
-    WindowPlacement placement = {};
-    HostLayout::putInt32(&placement, 0, m_key);
-    HostLayout::putInt32(&placement, 4, 0);
-    HostLayout::putInt32(&placement, 8, 0);
-    HostLayout::putInt32(&placement, 12, m_window->width());
-    HostLayout::putInt32(&placement, 16, m_window->height());
+    const WindowPlacement placement =
+            HostBlocks::placement(m_key, 0, 0, m_window->width(), m_window->height());
     Json show{{"call", "ShowDialog"},
               {"key", m_key},
               {"x", 0},
@@ -247,10 +247,7 @@ void HostSession::moveDialog(int width, int height)
 {
     if (!m_panelOpen || !m_plugin || !m_plugin->moveDialog)
         return;
-    WindowPlacement placement = {};
-    HostLayout::putInt32(&placement, 0, m_key);
-    HostLayout::putInt32(&placement, 12, width);
-    HostLayout::putInt32(&placement, 16, height);
+    const WindowPlacement placement = HostBlocks::placement(m_key, 0, 0, width, height);
     print(Json{{"call", "MoveDialog"},
                {"key", m_key},
                {"x", 0},
@@ -268,8 +265,8 @@ void HostSession::pushStatus()
     // sequence number and the time so that a stored record can be told apart.
     StatusRecord status = {};
     ++m_statusSequence;
-    HostLayout::putInt32(&status, 0, int32_t(m_statusSequence));
-    HostLayout::putInt32(&status, 4, int32_t(std::time(nullptr)));
+    HostLayout::putInt32(&status, StatusSequence, int32_t(m_statusSequence));
+    HostLayout::putInt32(&status, StatusTime, int32_t(std::time(nullptr)));
     print(Json{{"call", "SetStatus"}, {"key", m_key}, {"sequence", m_statusSequence}});
     m_plugin->setStatus(m_key, &status);
 }
