@@ -21,8 +21,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-enum SourceSlot { SigInt, SigTerm, StatusTimer, ScreenshotTimer, ExitTimer, SlotCount };
-
 // The host's own content of the status record, which the panel only stores.
 constexpr size_t StatusSequence = 0;
 constexpr size_t StatusTime = 4;
@@ -140,8 +138,8 @@ int HostSession::run()
     m_blocks->build(m_config, functions);
 
     m_loop = g_main_loop_new(nullptr, FALSE);
-    m_sources[SigInt] = g_unix_signal_add(SIGINT, &HostSession::onSignal, this);
-    m_sources[SigTerm] = g_unix_signal_add(SIGTERM, &HostSession::onSignal, this);
+    m_sources[SigIntSource] = g_unix_signal_add(SIGINT, &HostSession::onSignal, this);
+    m_sources[SigTermSource] = g_unix_signal_add(SIGTERM, &HostSession::onSignal, this);
     m_window->onResize = [this](int width, int height) { moveDialog(width, height); };
     m_window->onCloseRequest = [this]() { requestClose("window"); };
 

@@ -10,6 +10,7 @@
 
 #include <glib.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,16 @@ public:
     static void PA_CDECL textMessageDeleted(PAInfo message, int hostContext);
 
 private:
+    // The main loop's sources this session attached.
+    enum Source {
+        SigIntSource,
+        SigTermSource,
+        StatusTimer,
+        ScreenshotTimer,
+        ExitTimer,
+        SourceCount
+    };
+
     static HostSession *&current();
 
     bool loadConfig(std::string &error);
@@ -64,7 +75,7 @@ private:
     std::unique_ptr<PluginLoader> m_plugin;
     std::unique_ptr<HostBlocks> m_blocks;
     GMainLoop *m_loop = nullptr;
-    guint m_sources[6] = {};
+    std::array<guint, SourceCount> m_sources = {};
     int32_t m_key = 0;
     uint32_t m_statusSequence = 0;
     bool m_panelOpen = false;
