@@ -61,6 +61,14 @@ HostSession *&HostSession::current()
     return session;
 }
 
+const char *HostSession::callbackName(Callback callback)
+{
+    static const std::array<const char *, CallbackCount> names = {
+            "startCommand", "stopCommand", "textMessageAdded", "textMessageModified",
+            "textMessageDeleted"};
+    return names[callback];
+}
+
 void HostSession::print(const Json &line)
 {
     const std::string text = RecordFormat::line(line) + "\n";
@@ -318,44 +326,57 @@ gboolean HostSession::onExitTimer(gpointer self)
     return G_SOURCE_REMOVE;
 }
 
+void HostSession::command(Callback callback, const unsigned char *mask, const PaCommand *command,
+                          int hostContext)
+{
+    print(RecordFormat::command(callbackName(callback), mask, command, hostContext));
+}
+
+void HostSession::textMessage(Callback callback, const PAInfo &message, int hostContext)
+{
+    print(RecordFormat::message(callbackName(callback), message, hostContext));
+    const MessageStore::Message decoded = decodeMessage(message);
+    switch (callback) {
+    case TextMessageAdded:
+        m_messages.added(decoded);
+        break;
+    case TextMessageModified:
+        m_messages.modified(decoded);
+        break;
+    case TextMessageDeleted:
+        m_messages.deleted(decoded.id);
+        break;
+    default: // not a message report
+        break;
+    }
+}
+
 void HostSession::startCommand(const unsigned char *mask, PaCommand *command, int hostContext)
 {
     if (HostSession *session = current())
-        session->print(RecordFormat::command("startCommand", mask, command, hostContext));
+        session->command(StartCommand, mask, command, hostContext);
 }
 
 void HostSession::stopCommand(const unsigned char *mask, PaCommand *command, int hostContext)
 {
     if (HostSession *session = current())
-        session->print(RecordFormat::command("stopCommand", mask, command, hostContext));
-}
-
-void HostSession::textMessage(const char *callback, const PAInfo &message, int hostContext)
-{
-    print(RecordFormat::message(callback, message, hostContext));
-    const MessageStore::Message decoded = decodeMessage(message);
-    if (std::strcmp(callback, "textMessageAdded") == 0)
-        m_messages.added(decoded);
-    else if (std::strcmp(callback, "textMessageModified") == 0)
-        m_messages.modified(decoded);
-    else
-        m_messages.deleted(decoded.id);
+        session->command(StopCommand, mask, command, hostContext);
 }
 
 void HostSession::textMessageAdded(PAInfo message, int hostContext)
 {
     if (HostSession *session = current())
-        session->textMessage("textMessageAdded", message, hostContext);
+        session->textMessage(TextMessageAdded, message, hostContext);
 }
 
 void HostSession::textMessageModified(PAInfo message, int hostContext)
 {
     if (HostSession *session = current())
-        session->textMessage("textMessageModified", message, hostContext);
+        session->textMessage(TextMessageModified, message, hostContext);
 }
 
 void HostSession::textMessageDeleted(PAInfo message, int hostContext)
 {
     if (HostSession *session = current())
-        session->textMessage("textMessageDeleted", message, hostContext);
+        session->textMessage(TextMessageDeleted, message, hostContext);
 }

@@ -41,6 +41,17 @@ public:
     static void PA_CDECL textMessageDeleted(PAInfo message, int hostContext);
 
 private:
+    // The five host functions; callbackName() is the name a printed record
+    // gives each.
+    enum Callback {
+        StartCommand,
+        StopCommand,
+        TextMessageAdded,
+        TextMessageModified,
+        TextMessageDeleted,
+        CallbackCount
+    };
+
     // The main loop's sources this session attached.
     enum Source {
         SigIntSource,
@@ -52,6 +63,7 @@ private:
     };
 
     static HostSession *&current();
+    static const char *callbackName(Callback callback);
 
     bool loadConfig(std::string &error);
     void print(const nlohmann::ordered_json &line);
@@ -60,7 +72,9 @@ private:
     void closePanel();
     void pushStatus();
     void takeScreenshot();
-    void textMessage(const char *callback, const PAInfo &message, int hostContext);
+    void command(Callback callback, const unsigned char *mask, const PaCommand *command,
+                 int hostContext);
+    void textMessage(Callback callback, const PAInfo &message, int hostContext);
     void shutdown();
 
     static gboolean onSignal(gpointer self);
