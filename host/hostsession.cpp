@@ -51,14 +51,21 @@ HostSession::HostSession(const HostOptions &options)
 HostSession::~HostSession()
 {
     shutdown();
-    if (current() == this)
-        current() = nullptr;
+    const auto entry = sessions().find(m_options.hostContext);
+    if (entry != sessions().end() && entry->second == this)
+        sessions().erase(entry);
 }
 
-HostSession *&HostSession::current()
+std::map<int, HostSession *> &HostSession::sessions()
 {
-    static HostSession *session = nullptr;
-    return session;
+    static std::map<int, HostSession *> byContext;
+    return byContext;
+}
+
+HostSession *HostSession::sessionFor(int hostContext)
+{
+    const auto entry = sessions().find(hostContext);
+    return entry == sessions().end() ? nullptr : entry->second;
 }
 
 const char *HostSession::callbackName(Callback callback)
@@ -135,7 +142,7 @@ int HostSession::run()
     }
     print(Json{{"call", "load"}, {"plugin", pluginPath}});
 
-    current() = this;
+    sessions()[m_options.hostContext] = this;
     HostBlocks::Functions functions;
     functions.startCommand = &HostSession::startCommand;
     functions.stopCommand = &HostSession::stopCommand;
@@ -353,30 +360,30 @@ void HostSession::textMessage(Callback callback, const PAInfo &message, int host
 
 void HostSession::startCommand(const unsigned char *mask, PaCommand *command, int hostContext)
 {
-    if (HostSession *session = current())
+    if (HostSession *session = sessionFor(hostContext))
         session->command(StartCommand, mask, command, hostContext);
 }
 
 void HostSession::stopCommand(const unsigned char *mask, PaCommand *command, int hostContext)
 {
-    if (HostSession *session = current())
+    if (HostSession *session = sessionFor(hostContext))
         session->command(StopCommand, mask, command, hostContext);
 }
 
 void HostSession::textMessageAdded(PAInfo message, int hostContext)
 {
-    if (HostSession *session = current())
+    if (HostSession *session = sessionFor(hostContext))
         session->textMessage(TextMessageAdded, message, hostContext);
 }
 
 void HostSession::textMessageModified(PAInfo message, int hostContext)
 {
-    if (HostSession *session = current())
+    if (HostSession *session = sessionFor(hostContext))
         session->textMessage(TextMessageModified, message, hostContext);
 }
 
 void HostSession::textMessageDeleted(PAInfo message, int hostContext)
 {
-    if (HostSession *session = current())
+    if (HostSession *session = sessionFor(hostContext))
         session->textMessage(TextMessageDeleted, message, hostContext);
 }

@@ -11,6 +11,7 @@
 #include <glib.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,8 @@ public:
     // Returns the process exit status.
     int run();
 
-    // The host functions registered in the blocks.
+    // The host functions registered in the blocks. Each finds its session by
+    // the hostContext the session gave ShowDialog.
     static void PA_CDECL startCommand(const unsigned char *mask, PaCommand *command,
                                       int hostContext);
     static void PA_CDECL stopCommand(const unsigned char *mask, PaCommand *command,
@@ -62,7 +64,9 @@ private:
         SourceCount
     };
 
-    static HostSession *&current();
+    // The sessions that have shown a panel, by their hostContext.
+    static std::map<int, HostSession *> &sessions();
+    static HostSession *sessionFor(int hostContext);
     static const char *callbackName(Callback callback);
 
     bool loadConfig(std::string &error);
