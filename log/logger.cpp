@@ -201,7 +201,8 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
     const bool mutexHeld = mutexHandle && mutexHandle->lock();
     const std::string lockPath = nativeFileLockPath().toStdString();
     bool fileLockHeld = fileLock->lock(lockPath);
-    // Only a missing directory is worth a second attempt.
+    // The lock file lies in the log directory, which may not exist yet, or
+    // may have been made by another writer since the attempt above.
     if (!fileLockHeld && LogFile::makeDirectories(directoryOf(path)))
         fileLockHeld = fileLock->lock(lockPath);
 
