@@ -50,6 +50,7 @@ private slots:
     void threadsInOneProcess();
     void firstWritesMakeTheDirectoryTogether_data();
     void firstWritesMakeTheDirectoryTogether();
+    void bannerWaitsForALock();
     void diskFull();
     void fileSizeLimit_data();
     void fileSizeLimit();
@@ -383,6 +384,33 @@ void TestLogConcurrency::firstWritesMakeTheDirectoryTogether()
                                     .arg(result.lines.size())
                                     .arg(threadCount)));
     }
+}
+
+// A line dropped because neither lock can be had leaves the banner pending:
+// it goes with the first line that is written.
+void TestLogConcurrency::bannerWaitsForALock()
+{
+    configure("MaxFileSize=20000\n");
+    takeLockDirectoryInProcess();
+    Logger logger("TCONC", "conc.log", 1);
+    QVERIFY(logger.isEnabled());
+    // A directory where the lock file beside the log should be.
+    const QString lockPath = logger.fileLockPath();
+    QVERIFY(!lockPath.isEmpty());
+    QVERIFY(QDir().mkpath(lockPath));
+    const QByteArray first(paddingLength(0, 0), 'a');
+    logger.logTime3("w00 %06d %s", 0, first.constData());
+    QVERIFY(!QFileInfo::exists(logFile()));
+
+    QVERIFY(QDir().rmdir(lockPath));
+    const QByteArray second(paddingLength(0, 1), 'a');
+    logger.logTime3("w00 %06d %s", 1, second.constData());
+    logger.logTime3("w00 %06d %s", 1, second.constData());
+    const Scan result = scan();
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QCOMPARE(result.banners, 1);
+    QCOMPARE(result.lines.count({0, 0}), size_t(0));
+    QCOMPARE(result.lines.at({0, 1}), 2);
 }
 
 // A full disk: every line is written whole or not at all, and once there is
