@@ -438,18 +438,22 @@ DisplayProbe::Result DisplayProbe::x11(const char *displayName, int timeoutMs)
     if (!answersRequest(socket, setup, sizeof setup, x11SetupAnswerLength, "an X server", deadline,
                         timeoutMs, &why))
         return failure(display + ": " + why);
-    socket.reset();
 
     // The server answers; now as the toolkit will connect, authorisation
-    // included.
+    // included. The first connection is closed only after this one is made:
+    // a server whose last client leaves resets, and would drop this one.
     int connectedScreen = 0;
     xcb_connection_t *connection = xcb_connect(displayName, &connectedScreen);
     const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error != 0)
+    socket.reset();
+    if (error != 0) {
+        xcb_disconnect(connection);
         return failure(display + ": " + xcbErrorText(error, screen));
+    }
     Result result;
     result.answers = true;
+    result.connection = std::shared_ptr<void>(
+            connection, [](void *held) { xcb_disconnect(static_cast<xcb_connection_t *>(held)); });
     return result;
 }
 

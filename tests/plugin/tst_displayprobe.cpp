@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 const int probeTimeoutMs = 300;
@@ -64,6 +66,7 @@ private slots:
     void x11Servers();
     void x11SetupRequest();
     void x11NobodyListening();
+    void x11ServerThatResetsWhenIdle();
     void waylandEnvironment();
     void waylandCompositors_data();
     void waylandCompositors();
@@ -166,6 +169,34 @@ void TestDisplayProbe::x11NobodyListening()
     QVERIFY(!result.answers);
     QVERIFY2(QString::fromStdString(result.reason).contains(QLatin1String("cannot be reached")),
              result.reason.c_str());
+}
+
+// An X server with no client left resets, and drops the connections that come
+// in meanwhile. From its first connection to the toolkit's, made here while
+// the probe's result is kept, the probe leaves the server a client of its own.
+void TestDisplayProbe::x11ServerThatResetsWhenIdle()
+{
+    FakeServer server(FakeServer::Answer, x11SetupSuccess());
+    server.resetWhenIdle(60000); // any connection after a reset is dropped
+    QVERIFY(server.listenAsX11Display());
+    const QByteArray name = ':' + QByteArray::number(server.displayNumber());
+
+    DisplayProbe::Result result = DisplayProbe::x11(name.constData(), probeTimeoutMs);
+    QVERIFY2(result.answers, result.reason.c_str());
+    QVERIFY(result.connection != nullptr);
+    // The toolkit's connection, made as its xcb platform makes it.
+    xcb_connection_t *toolkit = xcb_connect(name.constData(), nullptr);
+    const int toolkitError = xcb_connection_has_error(toolkit);
+    QCOMPARE(toolkitError, 0);
+    QCOMPARE(server.clients(), 2);
+    // Letting the probe's go leaves the toolkit's connection served.
+    result = DisplayProbe::Result();
+    QTRY_COMPARE(server.clients(), 1);
+    QCOMPARE(server.dropped(), 0);
+    xcb_disconnect(toolkit);
+    server.stop();
+    // The probe's first connection and its libxcb one, then the toolkit's.
+    QCOMPARE(server.connections(), 3);
 }
 
 void TestDisplayProbe::waylandEnvironment()
