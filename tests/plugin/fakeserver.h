@@ -103,7 +103,10 @@ public:
     // Before listening: reset for resetMs whenever the last answered client
     // has gone.
     void resetWhenIdle(int resetMs) { m_resetMs = resetMs; }
-    // Connections dropped by a reset.
+    // Before listening: from the n-th connection on (counting from 1), each
+    // one is closed as soon as it has been taken.
+    void dropFrom(int n) { m_dropFrom = n; }
+    // Connections dropped by a reset or by dropFrom().
     int dropped() const { return m_dropped.load(); }
     // Connections open now.
     int clients() const { return m_clients.load(); }
@@ -177,7 +180,8 @@ private:
                 const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0) {
                     ++m_connections;
-                    if (std::chrono::steady_clock::now() < m_resetEnd) {
+                    if (std::chrono::steady_clock::now() < m_resetEnd
+                        || (m_dropFrom > 0 && m_connections.load() >= m_dropFrom)) {
                         ::close(client);
                         ++m_dropped;
                     } else {
@@ -238,6 +242,7 @@ private:
     std::set<int> m_answered;
     bool m_stopped = false;
     int m_resetMs = 0;
+    int m_dropFrom = 0;
     std::chrono::steady_clock::time_point m_resetEnd;
     std::atomic<int> m_dropped{0};
     std::atomic<int> m_clients{0};

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdint>
+#include <pthread.h>
 
 #include <xcb/xcb.h>
 
@@ -67,6 +69,7 @@ private slots:
     void x11SetupRequest();
     void x11NobodyListening();
     void x11ServerThatResetsWhenIdle();
+    void x11ServerThatDropsTheClient();
     void waylandEnvironment();
     void waylandCompositors_data();
     void waylandCompositors();
@@ -197,6 +200,47 @@ void TestDisplayProbe::x11ServerThatResetsWhenIdle()
     server.stop();
     // The probe's first connection and its libxcb one, then the toolkit's.
     QCOMPARE(server.connections(), 3);
+}
+
+// A server that answers the probe's first connection and closes the next one
+// as soon as it has taken it: libxcb may then write to a closed socket. The
+// probe reports the refusal, and the host, with SIGPIPE at its default, lives
+// on with its signal mask and pending signals as they were.
+void TestDisplayProbe::x11ServerThatDropsTheClient()
+{
+    struct sigaction previous;
+    struct sigaction byDefault;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    QCOMPARE(::sigaction(SIGPIPE, &byDefault, &previous), 0);
+    sigset_t maskBefore;
+    QCOMPARE(::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
+
+    const int rounds = 2000;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        FakeServer server(FakeServer::Answer, x11SetupSuccess());
+        server.dropFrom(2);
+        QVERIFY(server.listenAsX11Display());
+        const QByteArray name = ':' + QByteArray::number(server.displayNumber());
+        const DisplayProbe::Result result = DisplayProbe::x11(name.constData(), probeTimeoutMs);
+        server.stop();
+        QVERIFY(!result.answers);
+        QVERIFY(result.connection == nullptr);
+        refused += QString::fromStdString(result.reason)
+                           .contains(QLatin1String("the server did not accept this client"))
+                ? 1
+                : 0;
+    }
+    sigset_t maskAfter;
+    QCOMPARE(::pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter), 0);
+    sigset_t pending;
+    QCOMPARE(::sigpending(&pending), 0);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+
+    QCOMPARE(refused, rounds);
+    QCOMPARE(::sigismember(&maskAfter, SIGPIPE), ::sigismember(&maskBefore, SIGPIPE));
+    QCOMPARE(::sigismember(&pending, SIGPIPE), 0);
 }
 
 void TestDisplayProbe::waylandEnvironment()
