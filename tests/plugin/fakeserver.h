@@ -85,20 +85,11 @@ public:
     ~FakeServer() { stop(); }
 
     // Listens on the abstract socket of a free local X display number.
-    bool listenAsX11Display()
-    {
-        for (int n = 700; n < 1000; ++n) {
-            const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-            struct stat info;
-            if (::stat(path.c_str(), &info) == 0)
-                continue;
-            if (listenOn(path, true)) {
-                m_display = n;
-                return true;
-            }
-        }
-        return false;
-    }
+    bool listenAsX11Display() { return takeX11Display(true); }
+    // Takes the abstract socket name of a free local X display number without
+    // listening on it, until stopped: nobody serves that display meanwhile,
+    // and a connection to it is refused at once.
+    bool reserveX11Display() { return takeX11Display(false); }
 
     // Before listening: reset for resetMs whenever the last answered client
     // has gone.
@@ -135,7 +126,22 @@ public:
     }
 
 private:
-    bool listenOn(const std::string &path, bool abstract)
+    bool takeX11Display(bool listening)
+    {
+        for (int n = 700; n < 1000; ++n) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            struct stat info;
+            if (::stat(path.c_str(), &info) == 0)
+                continue;
+            if (listenOn(path, true, listening)) {
+                m_display = n;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool listenOn(const std::string &path, bool abstract, bool listening = true)
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
@@ -151,8 +157,15 @@ private:
         std::memcpy(address.sun_path + offset, path.data(), path.size());
         const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size()
                                            + (abstract ? 0 : 1));
-        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, 8) != 0
-            || ::pipe(m_wake) != 0) {
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (!listening) {
+            m_listener = fd;
+            return true;
+        }
+        if (::listen(fd, 8) != 0 || ::pipe(m_wake) != 0) {
             ::close(fd);
             return false;
         }

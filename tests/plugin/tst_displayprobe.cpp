@@ -162,13 +162,13 @@ void TestDisplayProbe::x11SetupRequest()
 
 void TestDisplayProbe::x11NobodyListening()
 {
-    // A display number nobody serves (the stand-in has just let it go), with
-    // no socket file: refused at once, no waiting.
+    // A display number nobody serves (its name is held, but nobody listens),
+    // with no socket file: refused at once, no waiting.
     FakeServer holder(FakeServer::Silent);
-    QVERIFY(holder.listenAsX11Display());
+    QVERIFY(holder.reserveX11Display());
     const QByteArray name = ':' + QByteArray::number(holder.displayNumber());
-    holder.stop();
     const DisplayProbe::Result result = DisplayProbe::x11(name.constData(), probeTimeoutMs);
+    holder.stop();
     QVERIFY(!result.answers);
     QVERIFY2(QString::fromStdString(result.reason).contains(QLatin1String("cannot be reached")),
              result.reason.c_str());
