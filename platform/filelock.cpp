@@ -1,4 +1,5 @@
 #include "platform/filelock.h"
+#include "platform/widename.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,23 +18,6 @@ FileLock::~FileLock()
 
 #ifdef _WIN32
 
-namespace {
-
-std::wstring toWide(const std::string &utf8)
-{
-    if (utf8.empty())
-        return std::wstring();
-    const int size =
-            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
-    return wide;
-}
-
-} // namespace
-
 void FileLock::release()
 {
     if (m_handle)
@@ -50,7 +34,7 @@ bool FileLock::lock(const std::string &path)
         return false;
     if (!m_handle || path != m_path) {
         release();
-        const std::wstring wide = toWide(path);
+        const std::wstring wide = WideName::fromUtf8(path);
         if (wide.empty())
             return false;
         HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,

@@ -1,4 +1,5 @@
 #include "platform/namedmutex.h"
+#include "platform/widename.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,16 +38,9 @@ std::uint64_t fnv1a(const std::string &text)
 
 #ifdef _WIN32
 
-std::wstring toWide(const std::string &utf8)
+std::wstring kernelObjectName(const std::string &utf8)
 {
-    if (utf8.empty())
-        return std::wstring();
-    const int size =
-            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+    std::wstring wide = WideName::fromUtf8(utf8);
     // A backslash would be read as a namespace separator ("Global\...").
     for (wchar_t &c : wide) {
         if (c == L'\\')
@@ -140,7 +134,7 @@ std::string NamedMutex::lockFileName(const std::string &name)
 
 NamedMutex::NamedMutex(const std::string &name)
 {
-    const std::wstring wide = toWide(name);
+    const std::wstring wide = kernelObjectName(name);
     m_handle = CreateMutexW(nullptr, FALSE, wide.empty() ? nullptr : wide.c_str());
 }
 

@@ -9,6 +9,7 @@ packages=(
     libglib2.0-dev libx11-dev libxcb1-dev nlohmann-json3-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei jq
     g++-mingw-w64-i686
+    clang-14 libclang-rt-14-dev llvm-14
     dpkg-dev file
     "$@"
 )
