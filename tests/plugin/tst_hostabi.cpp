@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include <cstdint>
-#include <cstring>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <vector>
