@@ -5,6 +5,7 @@
 #include "dialogs/cmymessagedlg.h"
 #include "dialogs/stationsel.h"
 #include "log/logger.h"
+#include "panel/commandfields.h"
 #include "plugin/hostpointers.h"
 #include "util/buttonstyle.h"
 #include "util/hosttext.h"
@@ -36,43 +37,6 @@ MainForm::Clock &clockOverride()
 {
     static MainForm::Clock clock = nullptr;
     return clock;
-}
-
-// The stations of a '0'/'1' text (first character for the highest number) as
-// lowercase hexadecimal, one digit per four stations from station 1 upward.
-// Stations above the last digit the field can hold are left out, so the
-// digits that are written keep their meaning.
-QByteArray stationHexText(const QByteArray &bits, int maxDigits)
-{
-    QByteArray padded = bits;
-    if (padded.size() % 4)
-        padded.prepend(QByteArray(4 - padded.size() % 4, '0'));
-    const int groups = std::min(int(padded.size() / 4), maxDigits);
-    QByteArray hex(groups, '0');
-    static const char digits[] = "0123456789abcdef";
-    for (int g = 0; g < groups; ++g) {
-        // Group g counted from the right end of the text.
-        const int start = padded.size() - 4 * (g + 1);
-        int nibble = 0;
-        for (int i = 0; i < 4; ++i)
-            nibble = (nibble << 1) | (padded.at(start + i) == '1' ? 1 : 0);
-        hex[groups - 1 - g] = digits[nibble];
-    }
-    return hex;
-}
-
-// Copies the NUL-terminated text of one fixed field into another of the same
-// size; the rest of the destination is zero and it always ends with a NUL.
-void copyTextField(char *dest, const char *src, int size)
-{
-    const QByteArray text = HostText::bytes(src, size);
-    if (text.size() < size) {
-        std::memset(dest, 0, size_t(size));
-        std::memcpy(dest, text.constData(), size_t(text.size()));
-    } else {
-        // No terminator inside the field: cut on a character boundary.
-        HostText::write(HostText::decode(src, size), dest, size);
-    }
 }
 
 } // namespace
@@ -423,11 +387,7 @@ void MainForm::selectOwnStation()
                              group.constData(), own, PA_MAX_STATION_NO);
             own = 0;
         }
-        stationBits.clear();
-        if (own >= 1 && own <= PA_MAX_STATION_NO) {
-            stationBits = QByteArray(own, '0');
-            stationBits[0] = '1';
-        }
+        stationBits = CommandFields::ownStationBits(own);
         ui->lbStationName->setText(selectedStationNames.isEmpty() ? QString()
                                                                   : selectedStationNames.first());
         ui->btnSelectStation->setEnabled(false);
@@ -456,9 +416,7 @@ void MainForm::fillCommand()
     }
     command.zoneBits = zoneBits;
 
-    const QByteArray hex = stationHexText(stationBits, int(sizeof command.stationHex) - 1);
-    std::memset(command.stationHex, 0, sizeof command.stationHex);
-    std::memcpy(command.stationHex, hex.constData(), size_t(hex.size()));
+    CommandFields::setStationHex(command, stationBits);
 }
 
 bool MainForm::callHost(const PaHostSlot &slot, PaCommand *record)
@@ -797,16 +755,10 @@ void MainForm::zoneStateChanged(int box)
 {
     const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
                                                   ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    // Wide arithmetic: a zone number far out of range must not wrap onto a bit.
-    const qint64 zoneNo = zoneCfg.zones[box - 1].zoneNo;
-    const qint64 bit = zoneNumbersFromZero ? zoneNo : zoneNo - 1;
-    if (bit < 0 || bit > 7)
-        return;
+    // A zone number outside the eight bits changes none.
+    const int bit = CommandFields::zoneBit(zoneCfg.zones[box - 1].zoneNo, zoneNumbersFromZero);
     unsigned char &zones = selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE];
-    if (boxes[box - 1]->isChecked())
-        zones = static_cast<unsigned char>(zones | (1u << bit));
-    else
-        zones = static_cast<unsigned char>(zones & ~(1u << bit));
+    zones = CommandFields::withZoneBit(zones, bit, boxes[box - 1]->isChecked());
 }
 
 void MainForm::on_chk1_stateChanged(int)
@@ -1135,8 +1087,8 @@ void MainForm::on_modifyInfo_slot(PAInfo &info)
         PAInfo &entry = textMessages[i];
         if (entry.id != info.id)
             continue;
-        copyTextField(entry.title, info.title, int(sizeof entry.title));
-        copyTextField(entry.content, info.content, int(sizeof entry.content));
+        CommandFields::copyTextField(entry.title, info.title, int(sizeof entry.title));
+        CommandFields::copyTextField(entry.content, info.content, int(sizeof entry.content));
         if (!notifyTextMessageModified(i))
             return;
         break;
