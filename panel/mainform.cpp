@@ -41,30 +41,6 @@ MainForm::Clock &clockOverride()
 
 } // namespace
 
-// One of the panel's own frames that runs code which may close the panel: a
-// host call or a modal loop. When the outermost one ends on a panel whose
-// deletion was asked for meanwhile, the deletion is posted to the event loop.
-class MainForm::BusyScope
-{
-public:
-    explicit BusyScope(MainForm *form)
-        : form(form)
-    {
-        ++form->busyDepth;
-    }
-    ~BusyScope()
-    {
-        // A panel deleted at once (its container deleted by its owner) is gone.
-        if (form && --form->busyDepth == 0 && form->deletePending)
-            form->deleteLater();
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    QPointer<MainForm> form;
-};
-
 int MainForm::lastMessageBoxResult = 0;
 int MainForm::lastStationDialogResult = 0;
 
@@ -168,7 +144,8 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
 MainForm::~MainForm()
 {
     shutDown();
-    releaseDialogs();
+    // The station dialog goes before the rest of the panel.
+    dialogKeeper.release(stationDialog.data());
     stationDialog = nullptr;
 
     delete logger;
@@ -196,19 +173,17 @@ void MainForm::shutDown()
     broadcasting = false;
 
     // The host learns first that monitoring and then that the source stopped.
-    QPointer<MainForm> self(this);
+    bool alive = true;
     if (wasListening) {
         listenCommand.type = PA_CMD_MONITOR;
         listenCommand.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &listenCommand, hostContext);
+        alive = invokeCommand(stationCfg.stopCommand, &listenCommand);
     }
-    if (self && wasBroadcasting) {
+    if (alive && wasBroadcasting) {
         command.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &command, hostContext);
+        alive = invokeCommand(stationCfg.stopCommand, &command);
     }
-    if (!self)
+    if (!alive)
         return;
 
     // Open dialogs close without an answer; their modal loops end.
@@ -218,17 +193,12 @@ void MainForm::shutDown()
         emit closeStationSelDlgSignal();
     if (!editorDialog.isNull())
         emit closeAddinfoDlgSignal();
-    for (QDialog *dialog : qAsConst(runningDialogs)) {
-        if (dialog->isVisible())
-            dialog->reject();
-    }
+    dialogKeeper.rejectRunning();
 }
 
 void MainForm::deleteWhenIdle()
 {
-    deletePending = true;
-    if (busyDepth == 0)
-        deleteLater();
+    dialogKeeper.deleteOwnerWhenIdle();
 }
 
 void MainForm::setStatus(const StatusRecord *record)
@@ -423,16 +393,22 @@ bool MainForm::callHost(const PaHostSlot &slot, PaCommand *record)
 {
     if (closed)
         return false;
+    // The host may close the panel from inside its callback.
+    const DialogKeeper::Frame busy(dialogKeeper);
+    return invokeCommand(slot, record) && !closed;
+}
+
+// Every command the host receives goes through here, the last stops of a
+// closing panel too. A function the host left null is skipped. False when the
+// host deleted the panel meanwhile.
+bool MainForm::invokeCommand(const PaHostSlot &slot, PaCommand *record)
+{
     CommandCallback callback = HostPointers::command(slot);
     if (!callback)
         return true;
-    // The host may close the panel from inside its callback.
     QPointer<MainForm> self(this);
-    {
-        BusyScope busy(this);
-        callback(selectionMask.bytes, record, hostContext);
-    }
-    return self && !closed;
+    callback(selectionMask.bytes, record, hostContext);
+    return !self.isNull();
 }
 
 bool MainForm::callTextHost(const PaHostSlot &slot, const PAInfo &record)
@@ -444,7 +420,7 @@ bool MainForm::callTextHost(const PaHostSlot &slot, const PAInfo &record)
         return true;
     QPointer<MainForm> self(this);
     {
-        BusyScope busy(this);
+        const DialogKeeper::Frame busy(dialogKeeper);
         callback(record, hostContext);
     }
     return self && !closed;
@@ -624,52 +600,10 @@ void MainForm::setAllZonesChecked(bool checked)
 // ---------------------------------------------------------------------------
 // Dialogs
 
-template<class Dialog> void MainForm::keepDialog(QPointer<Dialog> &slot, Dialog *dialog)
-{
-    QDialog *earlier = slot.data();
-    slot = dialog;
-    if (!earlier || earlier == dialog)
-        return;
-    if (runningDialogs.contains(earlier))
-        retiredDialogs.append(earlier);
-    else
-        delete earlier;
-}
-
 bool MainForm::runModal(QDialog *dialog, const std::function<void()> &run)
 {
-    QPointer<MainForm> self(this);
-    QPointer<QDialog> guard(dialog);
-    runningDialogs.append(dialog);
-    {
-        BusyScope busy(this);
-        run();
-    }
-    if (!self)
-        return false; // the panel was closed while the dialog ran
-    runningDialogs.removeOne(dialog);
-    // A dialog that a later one of its kind replaced while it ran goes now.
-    if (retiredDialogs.removeOne(dialog) && guard)
-        delete guard.data();
-    return !closed;
-}
-
-void MainForm::releaseDialogs()
-{
-    // A dialog whose modal loop is still on the stack must outlive this panel
-    // until that loop has returned; every other one goes with the panel.
-    if (QDialog *dialog = stationDialog.data()) {
-        if (!runningDialogs.contains(dialog))
-            delete dialog;
-    }
-    for (QDialog *dialog : qAsConst(runningDialogs)) {
-        if (dialog->isVisible())
-            dialog->reject();
-        dialog->setParent(nullptr);
-        dialog->deleteLater();
-    }
-    runningDialogs.clear();
-    retiredDialogs.clear();
+    // Nothing of a panel deleted while the dialog ran may be read.
+    return dialogKeeper.runModal(dialog, run) && !closed;
 }
 
 CMyMessageDlg *MainForm::currentMessageDialog() const
@@ -693,7 +627,7 @@ bool MainForm::showNotice(const QString &text)
         return false;
     const QPoint pos = QCursor::pos();
     auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"), text);
-    keepDialog(messageDialog, dialog);
+    dialogKeeper.keep(messageDialog, dialog);
     connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
             Qt::DirectConnection);
     return runModal(dialog, [dialog] { dialog->showInformation(); });
@@ -718,7 +652,7 @@ void MainForm::on_btnSelectStation_clicked()
         return;
     const QPoint pos = QCursor::pos();
     auto *dialog = new StationSel(&stationCfg, &pos, this);
-    keepDialog(stationDialog, dialog);
+    dialogKeeper.keep(stationDialog, dialog);
     connect(dialog, &StationSel::staSelected, this, &MainForm::on_staSelected_slot,
             Qt::DirectConnection);
     connect(dialog, &StationSel::btnClickedSignal, this, &MainForm::on_stationSel_clicked_slot,
@@ -1034,7 +968,7 @@ void MainForm::on_btnAddInfo_clicked()
     PAInfo record;
     std::memset(&record, 0, sizeof record);
     auto *dialog = new CAddInfoDlg(record, &pos, 0, this);
-    keepDialog(editorDialog, dialog);
+    dialogKeeper.keep(editorDialog, dialog);
     connect(dialog, &CAddInfoDlg::addInfo, this, &MainForm::on_addInfo_slot, Qt::DirectConnection);
     runModal(dialog, [dialog] { dialog->exec(); });
 }
@@ -1073,7 +1007,7 @@ void MainForm::on_btnModifyInfo_clicked()
     const QPoint pos = QCursor::pos();
     const PAInfo record = textMessages.at(row);
     auto *dialog = new CAddInfoDlg(record, &pos, 1, this);
-    keepDialog(editorDialog, dialog);
+    dialogKeeper.keep(editorDialog, dialog);
     connect(dialog, &CAddInfoDlg::modifyInfo, this, &MainForm::on_modifyInfo_slot,
             Qt::DirectConnection);
     runModal(dialog, [dialog] { dialog->exec(); });
@@ -1105,7 +1039,7 @@ void MainForm::on_btnDelectInfo_clicked()
     const QPoint pos = QCursor::pos();
     auto *dialog =
             new CMyMessageDlg(&pos, this, QStringLiteral("PA"), tr("是否确定删除此文本播报信息?"));
-    keepDialog(messageDialog, dialog);
+    dialogKeeper.keep(messageDialog, dialog);
     connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
             Qt::DirectConnection);
     // Only an answer of this dialog counts, not one left over from an earlier one.

@@ -1,6 +1,7 @@
 #ifndef PAPANEL_MAINFORM_H
 #define PAPANEL_MAINFORM_H
 
+#include "panel/dialogkeeper.h"
 #include "plugin/hostinterface.h"
 
 #include <QByteArray>
@@ -44,7 +45,7 @@ public:
     void shutDown();
     // Whether one of the panel's host calls or modal dialogs is on the stack:
     // the toolkit's event handlers below it still use the panel's widgets.
-    bool isBusy() const { return busyDepth > 0; }
+    bool isBusy() const { return dialogKeeper.isBusy(); }
     // Has the event loop delete the panel once the outermost of its host calls
     // and modal dialogs has returned.
     void deleteWhenIdle();
@@ -150,8 +151,11 @@ private:
     void restoreButtons();
     void lockSourceButtons();
     void setOptionWidgetsEnabled(bool on);
+    // callHost() and callTextHost() skip a closed panel and return false when the
+    // host closed the panel meanwhile; invokeCommand() is the call itself.
     bool callHost(const PaHostSlot &slot, PaCommand *record);
     bool callTextHost(const PaHostSlot &slot, const PAInfo &record);
+    bool invokeCommand(const PaHostSlot &slot, PaCommand *record);
     QLabel *timeLabel(int type) const;
     QPushButton *closeButton(int type) const;
     QList<QPushButton *> sourceButtons() const;
@@ -170,21 +174,16 @@ private:
     bool notifyTextMessageModified(int index);
     bool notifyTextMessageDeleted(PAInfo record);
 
-    // Dialogs: the last one of each kind is kept, earlier ones are released as
-    // soon as their modal loop has ended.
+    // Dialogs. runModal() returns false when the panel was closed meanwhile.
     bool showNotice(const QString &text);
-    template<class Dialog> void keepDialog(QPointer<Dialog> &slot, Dialog *dialog);
     bool runModal(QDialog *dialog, const std::function<void()> &run);
-    void releaseDialogs();
-
-    class BusyScope;
 
     bool broadcasting = false;
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;
     bool closed = false; // shut down; waiting only to be deleted
-    int busyDepth = 0; // host calls and modal loops of this panel on the stack
-    bool deletePending = false; // deleteWhenIdle() waits for busyDepth 0
+    // The dialogs, and the host calls and modal loops of this panel on the stack.
+    DialogKeeper dialogKeeper{this};
     StationConfigBlock stationCfg;
     ZoneConfigBlock zoneCfg;
     char buttonStyle[4096];
@@ -211,8 +210,6 @@ private:
     QList<PAInfo> textMessages;
     bool listening = false;
     PaCommand listenCommand;
-    QList<QDialog *> runningDialogs; // modal loops on the stack, innermost last
-    QList<QDialog *> retiredDialogs; // replaced while running; deleted when their loop ends
 };
 
 #endif // PAPANEL_MAINFORM_H
