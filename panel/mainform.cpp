@@ -39,6 +39,21 @@ MainForm::Clock &clockOverride()
     return clock;
 }
 
+enum class TimerRun { Repeating, SingleShot };
+
+// A timer of the panel, stopped, with the object name the panel's interface
+// gives it.
+QTimer *panelTimer(MainForm *panel, const char *name, int intervalMs, TimerRun run,
+                   void (MainForm::*slot)())
+{
+    auto *timer = new QTimer(panel);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(intervalMs);
+    timer->setSingleShot(run == TimerRun::SingleShot);
+    QObject::connect(timer, &QTimer::timeout, panel, slot);
+    return timer;
+}
+
 } // namespace
 
 int MainForm::lastMessageBoxResult = 0;
@@ -111,32 +126,18 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
-    countdownTimer = new QTimer(this);
-    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
-    countdownTimer->setInterval(100);
-    connect(countdownTimer, &QTimer::timeout, this, &MainForm::on_timeout);
-    buttonCloseTimer = new QTimer(this);
-    buttonCloseTimer->setObjectName(QStringLiteral("buttonCloseTimer"));
-    buttonCloseTimer->setInterval(100);
-    connect(buttonCloseTimer, &QTimer::timeout, this, &MainForm::on_timerBtnClose);
-    clearSelectTimer = new QTimer(this);
-    clearSelectTimer->setObjectName(QStringLiteral("clearSelectTimer"));
-    clearSelectTimer->setInterval(10000);
-    clearSelectTimer->setSingleShot(true);
-    connect(clearSelectTimer, &QTimer::timeout, this, &MainForm::on_timeout_clearSelect);
-
-    for (QCheckBox *box :
-         {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8})
+    countdownTimer =
+            panelTimer(this, "countdownTimer", 100, TimerRun::Repeating, &MainForm::on_timeout);
+    buttonCloseTimer = panelTimer(this, "buttonCloseTimer", 100, TimerRun::Repeating,
+                                  &MainForm::on_timerBtnClose);
+    clearSelectTimer = panelTimer(this, "clearSelectTimer", 10000, TimerRun::SingleShot,
+                                  &MainForm::on_timeout_clearSelect);
+    for (QCheckBox *box : zoneBoxes())
         box->hide();
-
-    initTimer = new QTimer(this);
-    initTimer->setObjectName(QStringLiteral("initTimer"));
-    initTimer->setSingleShot(true);
-    uiStateTimer = new QTimer(this);
-    uiStateTimer->setObjectName(QStringLiteral("uiStateTimer"));
-    uiStateTimer->setInterval(std::max(0, stationCfg.uiRefreshMs));
-    connect(uiStateTimer, &QTimer::timeout, this, &MainForm::on_timerUpdateUiState);
-    connect(initTimer, &QTimer::timeout, this, &MainForm::on_initUI);
+    // initTimer is started with its delay on every show.
+    initTimer = panelTimer(this, "initTimer", 0, TimerRun::SingleShot, &MainForm::on_initUI);
+    uiStateTimer = panelTimer(this, "uiStateTimer", std::max(0, stationCfg.uiRefreshMs),
+                              TimerRun::Repeating, &MainForm::on_timerUpdateUiState);
 
     connect(ui->horizSliderVolume, &MySlider::sliderClicked, this, &MainForm::on_slider_clicked);
 }
@@ -229,51 +230,83 @@ void MainForm::reapplyHostTexts()
     // the configured zones show their own names again. The station names, the
     // volume, the countdown and the message text are not texts of the form's
     // translation, so a language change leaves them as they are.
-    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
-    for (int k = 0; k < zoneCount; ++k)
-        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
+    setZoneBoxTexts();
 }
 
 void MainForm::on_initUI()
 {
     if (closed)
         return;
-    // Zones: the first zone's number decides whether they count from 0.
-    zoneNumbersFromZero = false;
-    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
-    for (int k = 0; k < zoneCount; ++k) {
-        if (k == 0 && zoneCfg.zones[0].zoneNo == 0)
-            zoneNumbersFromZero = true;
-        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
-        boxes[k]->show();
-    }
+    showZoneBoxes();
+    fillPlayCounts();
+    fillCatalogues();
+    setUpVolumeSlider();
+    fillTextMessageList();
+    resetButtons();
 
+    // While a source or monitoring is on, a later show keeps the chosen
+    // stations: its stop goes to the stations of its start and is never
+    // refused for want of a station.
+    if (!broadcasting && !listening)
+        selectOwnStation();
+
+    uiStateTimer->start();
+    if (!listening)
+        std::memset(&listenCommand, 0, sizeof listenCommand);
+}
+
+// The boxes of the configured zones (at most eight: the constructor keeps the
+// count within them) carry the zones' names.
+void MainForm::setZoneBoxTexts()
+{
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
+    for (int k = 0; k < zoneCfg.zoneCount; ++k)
+        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
+}
+
+void MainForm::showZoneBoxes()
+{
+    // The first zone's number decides whether they count from 0.
+    zoneNumbersFromZero = zoneCfg.zoneCount > 0 && zoneCfg.zones[0].zoneNo == 0;
+    setZoneBoxTexts();
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
+    for (int k = 0; k < zoneCfg.zoneCount; ++k)
+        boxes[k]->show();
+}
+
+void MainForm::fillPlayCounts()
+{
     ui->cbxBroadcastNum->clear();
     for (int i = 0; i < 20; ++i)
         ui->cbxBroadcastNum->insertItem(i, QString::number(i + 1));
     ui->cbxBroadcastNum->setCurrentIndex(0);
+}
 
-    const auto fillCatalogue = [](QComboBox *box, const PaHostSlot &slot, int count) {
+void MainForm::fillCatalogues()
+{
+    const auto fill = [](QComboBox *box, const PaHostSlot &slot, int count) {
         box->clear();
         const AudioItem *items = HostPointers::items(slot);
         for (int i = 0; items && i < count; ++i)
             box->insertItem(i, HostText::decode(items[i].name, sizeof items[i].name));
         box->setCurrentIndex(0);
     };
-    fillCatalogue(ui->cbxPreRecord, audioCfg.preRecordItems, audioCfg.preRecordCount);
-    fillCatalogue(ui->cbxBGMusic, audioCfg.bgMusicItems, audioCfg.bgMusicCount);
+    fill(ui->cbxPreRecord, audioCfg.preRecordItems, audioCfg.preRecordCount);
+    fill(ui->cbxBGMusic, audioCfg.bgMusicItems, audioCfg.bgMusicCount);
+}
 
+void MainForm::setUpVolumeSlider()
+{
     ui->horizSliderVolume->setOrientation(Qt::Horizontal);
     ui->horizSliderVolume->setMinimum(0);
     ui->horizSliderVolume->setMaximum(100);
     ui->horizSliderVolume->setValue(60);
     ui->horizSliderVolume->setSingleStep(1);
     ui->horizSliderVolume->setFixedHeight(22);
+}
 
+void MainForm::fillTextMessageList()
+{
     ui->lwBroadcastText->clear();
     for (const PAInfo &info : qAsConst(textMessages))
         ui->lwBroadcastText->addItem(HostText::decode(info.title, sizeof info.title));
@@ -283,7 +316,10 @@ void MainForm::on_initUI()
     }
     ui->lwBroadcastText->setCurrentRow(0);
     ui->teInformationEdit->setTextColor(Qt::black);
+}
 
+void MainForm::resetButtons()
+{
     // Monitoring that is on (a later show) stays on: its start button stays
     // locked and yellow, and its record is kept for its stop.
     const QString normal = QString::fromLatin1(buttonStyle);
@@ -300,21 +336,11 @@ void MainForm::on_initUI()
     if (!broadcasting)
         restoreButtons();
     const QLabel *running = broadcasting ? timeLabel(command.type) : nullptr;
-    for (QLabel *label : {ui->lbListenTime, ui->lbFASTime, ui->lbMicrophoneTime,
-                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime}) {
-        if (label != running)
-            label->hide();
+    ui->lbListenTime->hide();
+    for (const Source &row : sources()) {
+        if (row.time != running)
+            row.time->hide();
     }
-
-    // While a source or monitoring is on, a later show keeps the chosen
-    // stations: its stop goes to the stations of its start and is never
-    // refused for want of a station.
-    if (!broadcasting && !listening)
-        selectOwnStation();
-
-    uiStateTimer->start();
-    if (!listening)
-        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
 // No station chosen, or, for a panel fixed to its own station, that station.
@@ -377,8 +403,7 @@ void MainForm::fillCommand()
 
     HostText::write(ui->teInformationEdit->toPlainText(), command.text, sizeof command.text);
 
-    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
     int zoneBits = 0;
     for (int k = 0; k < PA_MAX_ZONES; ++k) {
         if (boxes[k]->isVisible() && boxes[k]->isChecked())
@@ -452,9 +477,8 @@ void MainForm::sendCommand(bool start)
     if (!checkSelection())
         return;
     broadcasting = false;
-    for (QLabel *label : {ui->lbMicrophoneTime, ui->lbPreRecordTime, ui->lbBGMusicTime,
-                          ui->lbFASTime, ui->lbInformationTime})
-        label->hide();
+    for (const Source &row : sources())
+        row.time->hide();
     restoreButtons();
     callHost(stationCfg.stopCommand, &command);
 }
@@ -468,9 +492,8 @@ bool MainForm::checkSelection()
         showNotice(tr("未选择车站！请先选择车站。"));
         return false;
     }
-    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    if (std::none_of(std::begin(boxes), std::end(boxes),
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
+    if (std::none_of(boxes.begin(), boxes.end(),
                      [](const QCheckBox *box) { return box->isChecked(); })) {
         showNotice(tr("未选择区域！请先选择区域。"));
         return false;
@@ -478,23 +501,51 @@ bool MainForm::checkSelection()
     return true;
 }
 
+std::array<MainForm::Source, MainForm::sourceCount> MainForm::sources() const
+{
+    return {{{PA_CMD_FIRE_ALARM, ui->btnOpenFAS, ui->btnCloseFAS, ui->lbFASTime},
+             {PA_CMD_MICROPHONE, ui->btnOpenMicrophone, ui->btnCloseMicrophone,
+              ui->lbMicrophoneTime},
+             {PA_CMD_PRE_RECORD, ui->btnOpenPreRecord, ui->btnClosePreRecord, ui->lbPreRecordTime},
+             {PA_CMD_BG_MUSIC, ui->btnOpenBGMusic, ui->btnCloseBGMusic, ui->lbBGMusicTime},
+             {PA_CMD_TEXT, ui->btnOpenInformation, ui->btnCloseInformation,
+              ui->lbInformationTime}}};
+}
+
+MainForm::Source MainForm::source(int type) const
+{
+    for (const Source &row : sources()) {
+        if (row.type == type)
+            return row;
+    }
+    return Source();
+}
+
 QList<QPushButton *> MainForm::sourceButtons() const
 {
-    return {ui->btnOpenFAS,         ui->btnOpenMicrophone,  ui->btnOpenPreRecord,
-            ui->btnOpenBGMusic,     ui->btnOpenInformation, ui->btnCloseFAS,
-            ui->btnCloseMicrophone, ui->btnClosePreRecord,  ui->btnCloseBGMusic,
-            ui->btnCloseInformation};
+    QList<QPushButton *> buttons;
+    const std::array<Source, sourceCount> rows = sources();
+    for (const Source &row : rows)
+        buttons.append(row.open);
+    for (const Source &row : rows)
+        buttons.append(row.close);
+    return buttons;
+}
+
+std::array<QCheckBox *, PA_MAX_ZONES> MainForm::zoneBoxes() const
+{
+    return {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8};
 }
 
 void MainForm::restoreButtons()
 {
     const QString normal = QString::fromLatin1(buttonStyle);
-    const QList<QPushButton *> sources = sourceButtons();
-    for (QPushButton *button : sources)
+    const QList<QPushButton *> buttons = sourceButtons();
+    for (QPushButton *button : buttons)
         button->setStyleSheet(normal);
     for (QPushButton *button : {ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo})
         button->setStyleSheet(normal);
-    for (QPushButton *button : sources)
+    for (QPushButton *button : buttons)
         button->setEnabled(true);
     setOptionWidgetsEnabled(true);
 }
@@ -503,7 +554,7 @@ void MainForm::lockSourceButtons()
 {
     for (QPushButton *button : sourceButtons())
         button->setEnabled(false);
-    if (QPushButton *button = closeButton(command.type))
+    if (QPushButton *button = source(command.type).close)
         button->setEnabled(true);
 }
 
@@ -514,42 +565,6 @@ void MainForm::setOptionWidgetsEnabled(bool on)
                  ui->teInformationEdit, ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo,
                  ui->horizSliderVolume})
         widget->setEnabled(on);
-}
-
-QLabel *MainForm::timeLabel(int type) const
-{
-    switch (type) {
-    case PA_CMD_PRE_RECORD:
-        return ui->lbPreRecordTime;
-    case PA_CMD_MICROPHONE:
-        return ui->lbMicrophoneTime;
-    case PA_CMD_BG_MUSIC:
-        return ui->lbBGMusicTime;
-    case PA_CMD_FIRE_ALARM:
-        return ui->lbFASTime;
-    case PA_CMD_TEXT:
-        return ui->lbInformationTime;
-    default:
-        return nullptr;
-    }
-}
-
-QPushButton *MainForm::closeButton(int type) const
-{
-    switch (type) {
-    case PA_CMD_PRE_RECORD:
-        return ui->btnClosePreRecord;
-    case PA_CMD_MICROPHONE:
-        return ui->btnCloseMicrophone;
-    case PA_CMD_BG_MUSIC:
-        return ui->btnCloseBGMusic;
-    case PA_CMD_FIRE_ALARM:
-        return ui->btnCloseFAS;
-    case PA_CMD_TEXT:
-        return ui->btnCloseInformation;
-    default:
-        return nullptr;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -592,8 +607,7 @@ void MainForm::on_timeout_clearSelect()
 
 void MainForm::setAllZonesChecked(bool checked)
 {
-    for (QCheckBox *box :
-         {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8})
+    for (QCheckBox *box : zoneBoxes())
         box->setChecked(checked);
 }
 
@@ -687,60 +701,19 @@ void MainForm::on_btnClearSelect_clicked()
 
 void MainForm::zoneStateChanged(int box)
 {
-    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    // A zone number outside the eight bits changes none.
+    // Box 1 to 8; a zone number outside the eight bits changes none.
     const int bit = CommandFields::zoneBit(zoneCfg.zones[box - 1].zoneNo, zoneNumbersFromZero);
     unsigned char &zones = selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE];
-    zones = CommandFields::withZoneBit(zones, bit, boxes[box - 1]->isChecked());
-}
-
-void MainForm::on_chk1_stateChanged(int)
-{
-    zoneStateChanged(1);
-}
-
-void MainForm::on_chk2_stateChanged(int)
-{
-    zoneStateChanged(2);
-}
-
-void MainForm::on_chk3_stateChanged(int)
-{
-    zoneStateChanged(3);
-}
-
-void MainForm::on_chk4_stateChanged(int)
-{
-    zoneStateChanged(4);
-}
-
-void MainForm::on_chk5_stateChanged(int)
-{
-    zoneStateChanged(5);
-}
-
-void MainForm::on_chk6_stateChanged(int)
-{
-    zoneStateChanged(6);
-}
-
-void MainForm::on_chk7_stateChanged(int)
-{
-    zoneStateChanged(7);
-}
-
-void MainForm::on_chk8_stateChanged(int)
-{
-    zoneStateChanged(8);
+    zones = CommandFields::withZoneBit(zones, bit, zoneBoxes()[size_t(box - 1)]->isChecked());
 }
 
 // ---------------------------------------------------------------------------
 // Sources and monitoring
 
-void MainForm::startSource(int type, QPushButton *openButton)
+void MainForm::startSource(int type)
 {
-    if (closed)
+    const Source row = source(type);
+    if (closed || !row.open)
         return;
     if (broadcasting)
         return;
@@ -765,21 +738,22 @@ void MainForm::startSource(int type, QPushButton *openButton)
     command.value = value;
     // The source is on before the host hears of it: a host that closes the
     // panel from inside its start callback gets the stop for it.
-    openButton->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    row.open->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     broadcasting = true;
-    openButton->setEnabled(false);
+    row.open->setEnabled(false);
     setOptionWidgetsEnabled(false);
     for (QPushButton *button : sourceButtons()) {
-        if (button != openButton && button != closeButton(type))
+        if (button != row.open && button != row.close)
             button->setEnabled(false);
     }
     sendCommand(true);
 }
 
-void MainForm::stopSource(int type, QPushButton *openButton)
+void MainForm::stopSource(int type)
 {
     // Only the source that is on can be stopped.
-    if (closed || !broadcasting || command.type != type)
+    QPushButton *const openButton = source(type).open;
+    if (closed || !broadcasting || command.type != type || !openButton)
         return;
     QPointer<MainForm> self(this);
     if (!checkSelection())
@@ -798,66 +772,26 @@ void MainForm::stopSource(int type, QPushButton *openButton)
         button->setEnabled(true);
 }
 
-void MainForm::on_btnOpenFAS_clicked()
+// The monitoring record for a start (value 1) or a stop (value 0): the record of
+// the current selection with the monitoring type. False when the selection
+// check refused it.
+bool MainForm::fillListenCommand(int value)
 {
-    startSource(PA_CMD_FIRE_ALARM, ui->btnOpenFAS);
-}
-
-void MainForm::on_btnCloseFAS_clicked()
-{
-    stopSource(PA_CMD_FIRE_ALARM, ui->btnOpenFAS);
-}
-
-void MainForm::on_btnOpenMicrophone_clicked()
-{
-    startSource(PA_CMD_MICROPHONE, ui->btnOpenMicrophone);
-}
-
-void MainForm::on_btnCloseMicrophone_clicked()
-{
-    stopSource(PA_CMD_MICROPHONE, ui->btnOpenMicrophone);
-}
-
-void MainForm::on_btnOpenPreRecord_clicked()
-{
-    startSource(PA_CMD_PRE_RECORD, ui->btnOpenPreRecord);
-}
-
-void MainForm::on_btnClosePreRecord_clicked()
-{
-    stopSource(PA_CMD_PRE_RECORD, ui->btnOpenPreRecord);
-}
-
-void MainForm::on_btnOpenBGMusic_clicked()
-{
-    startSource(PA_CMD_BG_MUSIC, ui->btnOpenBGMusic);
-}
-
-void MainForm::on_btnCloseBGMusic_clicked()
-{
-    stopSource(PA_CMD_BG_MUSIC, ui->btnOpenBGMusic);
-}
-
-void MainForm::on_btnOpenInformation_clicked()
-{
-    startSource(PA_CMD_TEXT, ui->btnOpenInformation);
-}
-
-void MainForm::on_btnCloseInformation_clicked()
-{
-    stopSource(PA_CMD_TEXT, ui->btnOpenInformation);
+    if (!checkSelection())
+        return false;
+    fillCommand();
+    listenCommand = command;
+    listenCommand.type = PA_CMD_MONITOR;
+    listenCommand.value = value;
+    return true;
 }
 
 void MainForm::on_btnOpenListen_clicked()
 {
     if (closed)
         return;
-    if (!checkSelection())
+    if (!fillListenCommand(1))
         return;
-    fillCommand();
-    listenCommand = command;
-    listenCommand.type = PA_CMD_MONITOR;
-    listenCommand.value = 1;
     // On before the host hears of it, as a source is.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     listening = true;
@@ -871,12 +805,8 @@ void MainForm::on_btnCloseListen_clicked()
         return;
     if (!listening)
         return;
-    if (!checkSelection())
+    if (!fillListenCommand(0))
         return;
-    fillCommand();
-    listenCommand = command;
-    listenCommand.type = PA_CMD_MONITOR;
-    listenCommand.value = 0;
     // Off before the host hears of it: a host that closes the panel from
     // inside its stop callback gets no second stop.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(buttonStyle));

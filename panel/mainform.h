@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class CAddInfoDlg;
 class CMyMessageDlg;
 class Logger;
+class QCheckBox;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -111,37 +113,62 @@ private slots:
     void on_btnClearSelect_clicked();
     void on_btnOpenListen_clicked();
     void on_btnCloseListen_clicked();
-    void on_btnOpenFAS_clicked();
-    void on_btnCloseFAS_clicked();
-    void on_btnOpenMicrophone_clicked();
-    void on_btnCloseMicrophone_clicked();
-    void on_btnOpenPreRecord_clicked();
-    void on_btnClosePreRecord_clicked();
-    void on_btnOpenBGMusic_clicked();
-    void on_btnCloseBGMusic_clicked();
-    void on_btnOpenInformation_clicked();
-    void on_btnCloseInformation_clicked();
+    void on_btnOpenFAS_clicked() { startSource(PA_CMD_FIRE_ALARM); }
+    void on_btnCloseFAS_clicked() { stopSource(PA_CMD_FIRE_ALARM); }
+    void on_btnOpenMicrophone_clicked() { startSource(PA_CMD_MICROPHONE); }
+    void on_btnCloseMicrophone_clicked() { stopSource(PA_CMD_MICROPHONE); }
+    void on_btnOpenPreRecord_clicked() { startSource(PA_CMD_PRE_RECORD); }
+    void on_btnClosePreRecord_clicked() { stopSource(PA_CMD_PRE_RECORD); }
+    void on_btnOpenBGMusic_clicked() { startSource(PA_CMD_BG_MUSIC); }
+    void on_btnCloseBGMusic_clicked() { stopSource(PA_CMD_BG_MUSIC); }
+    void on_btnOpenInformation_clicked() { startSource(PA_CMD_TEXT); }
+    void on_btnCloseInformation_clicked() { stopSource(PA_CMD_TEXT); }
     void on_lwBroadcastText_currentRowChanged(int currentRow);
     void on_horizSliderVolume_sliderReleased();
     void on_horizSliderVolume_valueChanged(int value);
     void on_btnAddInfo_clicked();
     void on_btnModifyInfo_clicked();
     void on_btnDelectInfo_clicked();
-    void on_chk1_stateChanged(int arg1);
-    void on_chk2_stateChanged(int arg1);
-    void on_chk3_stateChanged(int arg1);
-    void on_chk4_stateChanged(int arg1);
-    void on_chk5_stateChanged(int arg1);
-    void on_chk6_stateChanged(int arg1);
-    void on_chk7_stateChanged(int arg1);
-    void on_chk8_stateChanged(int arg1);
+    void on_chk1_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(1); }
+    void on_chk2_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(2); }
+    void on_chk3_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(3); }
+    void on_chk4_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(4); }
+    void on_chk5_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(5); }
+    void on_chk6_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(6); }
+    void on_chk7_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(7); }
+    void on_chk8_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(8); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    // Initialisation.
+    // A broadcast source: its command type, its two buttons and its time label.
+    struct Source
+    {
+        int type = 0;
+        QPushButton *open = nullptr;
+        QPushButton *close = nullptr;
+        QLabel *time = nullptr;
+    };
+    // The sources, in the order of their rows.
+    static constexpr int sourceCount = 5;
+    std::array<Source, sourceCount> sources() const;
+    // The source of a command type; all null for a type that is no source.
+    Source source(int type) const;
+    // The open buttons, then the close buttons.
+    QList<QPushButton *> sourceButtons() const;
+    QLabel *timeLabel(int type) const { return source(type).time; }
+    // chk1 to chk8.
+    std::array<QCheckBox *, PA_MAX_ZONES> zoneBoxes() const;
+
+    // Initialisation, in the order on_initUI() takes the steps.
+    void showZoneBoxes();
+    void fillPlayCounts();
+    void fillCatalogues();
+    void setUpVolumeSlider();
+    void fillTextMessageList();
+    void resetButtons();
     void selectOwnStation();
 
     // Command dispatch.
@@ -156,14 +183,13 @@ private:
     bool callHost(const PaHostSlot &slot, PaCommand *record);
     bool callTextHost(const PaHostSlot &slot, const PAInfo &record);
     bool invokeCommand(const PaHostSlot &slot, PaCommand *record);
-    QLabel *timeLabel(int type) const;
-    QPushButton *closeButton(int type) const;
-    QList<QPushButton *> sourceButtons() const;
 
     // Sources and zones.
-    void startSource(int type, QPushButton *openButton);
-    void stopSource(int type, QPushButton *openButton);
+    void startSource(int type);
+    void stopSource(int type);
+    bool fillListenCommand(int value);
     void zoneStateChanged(int box);
+    void setZoneBoxTexts();
     void sendVolume(int value);
     void reapplyHostTexts();
 
