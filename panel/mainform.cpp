@@ -33,9 +33,9 @@ qint64 steadyMs()
     return timer.elapsed();
 }
 
-MainForm::Clock &clockOverride()
+qint64 (*&clockOverride())()
 {
-    static MainForm::Clock clock = nullptr;
+    static qint64 (*clock)() = nullptr;
     return clock;
 }
 
@@ -618,21 +618,6 @@ bool MainForm::runModal(QDialog *dialog, const std::function<void()> &run)
 {
     // Nothing of a panel deleted while the dialog ran may be read.
     return dialogKeeper.runModal(dialog, run) && !closed;
-}
-
-CMyMessageDlg *MainForm::currentMessageDialog() const
-{
-    return messageDialog.data();
-}
-
-StationSel *MainForm::currentStationDialog() const
-{
-    return stationDialog.data();
-}
-
-CAddInfoDlg *MainForm::currentEditorDialog() const
-{
-    return editorDialog.data();
 }
 
 bool MainForm::showNotice(const QString &text)

@@ -52,17 +52,12 @@ public:
     // and modal dialogs has returned.
     void deleteWhenIdle();
 
-    // Milliseconds of a monotonic clock; drives the countdown and the
-    // button-close timer. setClock(nullptr) goes back to the steady clock.
-    using Clock = qint64 (*)();
-    static void setClock(Clock clock);
-    static qint64 clockMs();
-
     // The answers of the last confirmation and station dialogs of any panel.
     static int lastMessageBoxResult;
     static int lastStationDialogResult;
 
-    // Read-only views of the panel's state, for the host's diagnostics and tests.
+    // Read-only views of the panel's state through its meta-object, for a
+    // host's diagnostics: they reach a panel inside the loaded library.
     Q_INVOKABLE int stationCount() const { return stationCfg.stationCount; }
     Q_INVOKABLE int textMessageCount() const { return textMessages.size(); }
     Q_INVOKABLE int context() const { return hostContext; }
@@ -70,20 +65,6 @@ public:
     {
         return QByteArray(reinterpret_cast<const char *>(&status), int(sizeof status));
     }
-    const QList<PAInfo> &messages() const { return textMessages; }
-    const QByteArray &selectedStationBits() const { return stationBits; }
-    const QStringList &selectedStations() const { return selectedStationNames; }
-    const SelectionMask &zoneSelection() const { return selectionMask; }
-    const PaCommand &sourceCommand() const { return command; }
-    bool isBroadcasting() const { return broadcasting; }
-    bool isListening() const { return listening; }
-    bool zonesNumberedFromZero() const { return zoneNumbersFromZero; }
-    int countdownSeconds() const { return remainingSeconds; }
-    const char *normalButtonStyle() const { return buttonStyle; }
-    const char *activeButtonStyleSheet() const { return activeButtonStyle; }
-    CMyMessageDlg *currentMessageDialog() const;
-    StationSel *currentStationDialog() const;
-    CAddInfoDlg *currentEditorDialog() const;
 
     // The identifier test of a new text message against the sorted identifiers
     // in use.
@@ -143,6 +124,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    friend class MainFormProbe; // the panel tests' view of its state
+
+    // Milliseconds of a monotonic clock; drives the countdown and the
+    // button-close timer. setClock(nullptr) goes back to the steady clock.
+    using Clock = qint64 (*)();
+    static void setClock(Clock clock);
+    static qint64 clockMs();
+
     // A broadcast source: its command type, its two buttons and its time label.
     struct Source
     {
