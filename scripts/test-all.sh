@@ -3,6 +3,7 @@
 #   1. the 64-bit build and its test suite; its install, the Debian package
 #      and the C example host built against them,
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#      then the libFuzzer target built with clang and run for a fixed number of inputs,
 #   3. the 32-bit (i386) build and its test suite,
 #   4. a compile check of the Windows platform code with the mingw-w64 cross compiler.
 set -euo pipefail
@@ -32,6 +33,11 @@ ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=0:halt_on_er
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+step "Fuzz build (clang-14, libFuzzer, sanitizers)"
+scripts/fuzz.sh build
+step "Fuzz run: a fixed number of inputs from the seed corpus"
+scripts/fuzz.sh run
 
 step "32-bit (i386) build and tests"
 .ci/build-i386.sh build-i386

@@ -1,0 +1,327 @@
+#include "hostconfig.h"
+
+#include "entropy.h"
+#include "gbcheck.h"
+#include "hostexports.h"
+#include "tests/hostoffsets.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+using namespace HostOffsets;
+
+namespace {
+
+// The highest station number a command's station text can name.
+constexpr int MaxNamedStation = 508;
+
+const int32_t edgeValues[] = {INT_MIN, INT_MIN + 1, -1000, -2, -1, 0, 1, 2, 7, 8, 9,
+                              63, 64, 65, 100, 127, 128, 139, 140, 141, 255, 256, 257,
+                              507, 508, 509, 999, 1000, 65535, 65536, INT_MAX - 1, INT_MAX};
+
+int32_t edge(Entropy &e)
+{
+    return edgeValues[e.below(sizeof edgeValues / sizeof edgeValues[0])];
+}
+
+// Mostly lo..hi; wild inputs also reach the edges and the whole range.
+int32_t number(Entropy &e, bool wild, int32_t lo, int32_t hi)
+{
+    const uint32_t kind = e.below(wild ? 4 : 16);
+    if (kind == 1)
+        return edge(e);
+    if (kind == 2 && wild)
+        return int32_t(e.bits32());
+    return e.between(lo, hi);
+}
+
+void putInt(std::vector<unsigned char> &block, int offset, int32_t value)
+{
+    std::memcpy(block.data() + offset, &value, 4);
+}
+
+int32_t intAt(const std::vector<unsigned char> &block, int offset)
+{
+    int32_t value;
+    std::memcpy(&value, block.data() + offset, 4);
+    return value;
+}
+
+// Fills a text from a few choices: its kind, its length and a seed for its
+// bytes, so that a long text costs a fuzz input three or four bytes.
+class TextBytes
+{
+public:
+    explicit TextBytes(uint32_t seed)
+        : state(seed * 2654435761u + 0x9e3779b9u)
+    { }
+    uint32_t below(uint32_t n)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return n ? state % n : state;
+    }
+    void chinese(QByteArray &text)
+    {
+        text.append(char(0xb0 + below(0x48)));
+        text.append(char(0xa1 + below(0x5e)));
+    }
+
+private:
+    uint32_t state;
+};
+
+// A text for a character field of size bytes: never a NUL inside the text;
+// it may fill the whole field, and wild texts need not be GB18030.
+QByteArray makeText(Entropy &e, bool wild, int size)
+{
+    QByteArray text;
+    const uint32_t kind = e.below(wild ? 9 : 4);
+    const int room = size - 1;
+    const int length = int(e.below(uint32_t(size))) + 1;
+    TextBytes r(e.below(256) + uint32_t(size) * 256);
+    switch (kind) {
+    case 0: // ASCII
+        while (text.size() < std::min(room, 1 + length % 12))
+            text.append(char('A' + r.below(26)));
+        break;
+    case 1: // Chinese, two bytes a character
+    case 2:
+        for (int n = 1 + length % 8; n > 0 && text.size() + 2 <= room; --n)
+            r.chinese(text);
+        break;
+    case 3: // empty
+        break;
+    case 4: // four-byte characters
+        for (int n = 1 + length % 6; n > 0 && text.size() + 4 <= room; --n) {
+            text.append(char(0x81 + r.below(4)));
+            text.append(char(0x30 + r.below(10)));
+            text.append(char(0x81 + r.below(0x7e)));
+            text.append(char(0x30 + r.below(10)));
+        }
+        break;
+    case 5: // the whole field, no terminator
+        while (text.size() < size)
+            r.chinese(text);
+        text.truncate(size);
+        break;
+    case 6: // bytes that are not GB18030
+        while (text.size() < std::min(room, 1 + length % 16))
+            text.append(char(0x80 + r.below(0x80)));
+        break;
+    case 7: // any bytes but NUL, up to the whole field
+        while (text.size() < length)
+            text.append(char(1 + r.below(255)));
+        break;
+    default: // a lead byte cut off at the end of the field
+        while (text.size() < size - 1)
+            text.append(char('a' + r.below(26)));
+        text.append(char(0x81 + r.below(0x7e)));
+        break;
+    }
+    return text;
+}
+
+void putText(std::vector<unsigned char> &block, int offset, int size, const QByteArray &text)
+{
+    std::memset(block.data() + offset, 0, size_t(size));
+    std::memcpy(block.data() + offset, text.constData(), size_t(std::min(size, int(text.size()))));
+}
+
+QByteArray fieldAt(const std::vector<unsigned char> &block, int offset, int size)
+{
+    return GbCheck::field(reinterpret_cast<const char *>(block.data()) + offset, size, nullptr);
+}
+
+} // namespace
+
+HostConfig::HostConfig(Entropy &entropy, HostExports &exports, bool wild,
+                       const void *const functions[5])
+    : exports(exports)
+    , stationBlock(StationBlockSize)
+    , zoneBlock(ZoneBlockSize)
+    , audioBlock(AudioBlockSize)
+{
+    writeStations(entropy, wild);
+    writeZones(entropy, wild);
+    writeAudio(entropy, wild);
+    writeFunctions(entropy, wild, functions);
+    deriveFacts();
+}
+
+HostConfig::~HostConfig()
+{
+    for (int32_t handle : qAsConst(handles))
+        exports.unregisterPointer(handle);
+}
+
+int32_t HostConfig::slotFor(const void *pointer)
+{
+    const int32_t handle = exports.registerPointer(pointer);
+    if (handle)
+        handles.append(handle);
+    return handle;
+}
+
+int HostConfig::broadcastSeconds() const
+{
+    return intAt(stationBlock, BroadcastSecondsAt);
+}
+
+int HostConfig::stationCountField() const
+{
+    return intAt(stationBlock, StationCountAt);
+}
+
+void HostConfig::writeStations(Entropy &e, bool wild)
+{
+    const int32_t count = number(e, wild, 0, 12);
+    putInt(stationBlock, StationCountAt, count);
+    putInt(stationBlock, ButtonCloseSecondsAt, number(e, wild, 0, 5));
+    static const int32_t refresh[] = {0, 1, 10, 100, 1000};
+    putInt(stationBlock, UiRefreshMsAt,
+           e.oneIn(wild ? 4 : 16) ? edge(e) : refresh[e.below(5)]);
+    putInt(stationBlock, BroadcastSecondsAt, number(e, wild, -1, 4));
+
+    // The records behind the count are written too: a panel must not read them.
+    const int written = e.oneIn(4) ? 64 : std::clamp(count, 0, 64);
+    const bool numbered = !wild || e.oneIn(2);
+    for (int i = 0; i < written; ++i) {
+        const int at = StationsAt + i * StationRecordSize;
+        static const char *const groups[] = {"G1", "G2", "G1"};
+        const QByteArray group = e.oneIn(wild ? 4 : 32) ? makeText(e, wild, GroupNoSize)
+                                                        : QByteArray(groups[e.below(3)]);
+        putText(stationBlock, at + StationGroupNoAt, GroupNoSize, group);
+        putText(stationBlock, at + StationNameAt, StationNameSize,
+                makeText(e, wild, StationNameSize));
+        putInt(stationBlock, at + StationNoAt,
+               numbered && !e.oneIn(16) ? i + 1 : number(e, wild, -1, 70));
+    }
+}
+
+void HostConfig::writeZones(Entropy &e, bool wild)
+{
+    putInt(zoneBlock, ZoneCountAt, number(e, wild, 0, 8));
+    const int base = e.oneIn(3) ? 0 : 1;
+    for (int k = 0; k < 8; ++k) {
+        const int at = ZonesAt + k * ZoneRecordSize;
+        if (wild && e.oneIn(4)) {
+            TextBytes r(e.below(256));
+            for (int i = 0; i < 40; ++i)
+                zoneBlock[size_t(at + i)] = static_cast<unsigned char>(r.below(256));
+        }
+        putText(zoneBlock, at + ZoneNameAt, ZoneNameSize, makeText(e, wild, ZoneNameSize));
+        putInt(zoneBlock, at + ZoneNoAt, e.oneIn(wild ? 3 : 12) ? number(e, true, -1, 10) : k + base);
+    }
+}
+
+void HostConfig::writeAudio(Entropy &e, bool wild)
+{
+    putInt(audioBlock, StationLockAt, e.oneIn(wild ? 8 : 64) ? edge(e) : int32_t(e.below(2)));
+    static const char *const groups[] = {"G1", "G2", "G1", "G3"};
+    putText(audioBlock, AudioGroupNoAt, GroupNoSize,
+            e.oneIn(wild ? 4 : 32) ? makeText(e, wild, GroupNoSize) : QByteArray(groups[e.below(4)]));
+
+    const int32_t count = number(e, wild, 0, 6);
+    putInt(audioBlock, TextMessageCountAt, count);
+    const int written = e.oneIn(8) ? TextMessageCapacity : std::clamp(count, 0, TextMessageCapacity);
+    for (int i = 0; i < written; ++i) {
+        const int at = TextMessagesAt + i * PAInfoSize;
+        putInt(audioBlock, at, e.oneIn(wild ? 3 : 16) ? number(e, true, 0, 8) : i + 1);
+        if (e.oneIn(4)) {
+            TextBytes r(e.below(256) + uint32_t(i) * 256);
+            for (int b = 0; b < PAInfoReservedSize; ++b)
+                audioBlock[size_t(at + PAInfoReservedAt + b)] = static_cast<unsigned char>(r.below(256));
+        }
+        putText(audioBlock, at + PAInfoTitleAt, PAInfoTitleSize, makeText(e, wild, PAInfoTitleSize));
+        putText(audioBlock, at + PAInfoContentAt, PAInfoContentSize,
+                makeText(e, wild, PAInfoContentSize));
+    }
+    writeCatalogue(e, wild, PreRecordCountAt, PreRecordItemsAt, preItems, preIds);
+    writeCatalogue(e, wild, BgMusicCountAt, BgMusicItemsAt, bgItems, bgIds);
+}
+
+void HostConfig::writeCatalogue(Entropy &e, bool wild, int countAt, int slotAt,
+                                std::vector<unsigned char> &items, QList<int> &ids)
+{
+    const int32_t count = number(e, wild, 0, 5);
+    putInt(audioBlock, countAt, count);
+    // A host has an array of as many items as it says, or none.
+    const bool hasArray = count > 0 && count <= 300 && !e.oneIn(wild ? 8 : 32);
+    if (!hasArray) {
+        putInt(audioBlock, slotAt, 0);
+        return;
+    }
+    items.assign(size_t(count) * AudioItemSize, 0);
+    for (int i = 0; i < count; ++i) {
+        const int at = i * AudioItemSize;
+        const int32_t id = e.oneIn(wild ? 2 : 8) ? number(e, true, 0, 50) : 100 + i;
+        putInt(items, at, id);
+        putText(items, at + AudioItemNameAt, AudioItemNameSize,
+                makeText(e, wild, AudioItemNameSize));
+        ids.append(id);
+    }
+    putInt(audioBlock, slotAt, slotFor(items.data()));
+}
+
+void HostConfig::writeFunctions(Entropy &e, bool wild, const void *const functions[5])
+{
+    static const int slots[5] = {StartCommandAt, StopCommandAt, TextAddedAt, TextModifiedAt,
+                                 TextDeletedAt};
+    for (int i = 0; i < 5; ++i) {
+        const uint32_t kind = e.below(wild ? 10 : 40);
+        int32_t handle = 0;
+        if (kind == 1 && sizeof(void *) == 8)
+            handle = 0x7ffffff0; // a handle nobody issued reads as null
+        else if (kind != 0)
+            handle = slotFor(functions[i]);
+        functionSet[i] = kind > 1 || (kind == 1 && sizeof(void *) != 8);
+        putInt(stationBlock, slots[i], handle);
+    }
+}
+
+void HostConfig::deriveFacts()
+{
+    const int zoneCount = intAt(zoneBlock, ZoneCountAt);
+    const int shown = std::clamp(zoneCount, 0, 8);
+    zoneBoxMask = (1 << shown) - 1;
+    const bool fromZero = zoneCount > 0 && intAt(zoneBlock, ZonesAt + ZoneNoAt) == 0;
+    for (int k = 0; k < 8; ++k) {
+        const int64_t zoneNo = intAt(zoneBlock, ZonesAt + k * ZoneRecordSize + ZoneNoAt);
+        const int64_t bit = fromZero ? zoneNo : zoneNo - 1;
+        if (bit >= 0 && bit <= 7)
+            zoneByteBits |= 1 << bit;
+    }
+
+    const int stationCount = std::clamp(intAt(stationBlock, StationCountAt), 0, 64);
+    for (int i = 0; i < stationCount; ++i) {
+        const int no = intAt(stationBlock, StationsAt + i * StationRecordSize + StationNoAt);
+        if (no >= 1 && no <= MaxNamedStation)
+            stationNumbers.insert(no);
+    }
+
+    stationLocked = intAt(audioBlock, StationLockAt) == 1;
+    if (stationLocked) {
+        const QByteArray group = fieldAt(audioBlock, AudioGroupNoAt, GroupNoSize);
+        bool hit = false;
+        for (int i = stationCount - 1; i >= 0; --i) {
+            const int at = StationsAt + i * StationRecordSize;
+            if (fieldAt(stationBlock, at + StationGroupNoAt, GroupNoSize) == group) {
+                hit = true;
+                ownNumber = intAt(stationBlock, at + StationNoAt);
+                break;
+            }
+        }
+        ownNamed = hit;
+        if ((!hit || ownNumber < 1) && stationCount > 0)
+            ownNumber = intAt(stationBlock, StationsAt + StationNoAt);
+    }
+
+    const int messageCount = std::clamp(intAt(audioBlock, TextMessageCountAt), 0, TextMessageCapacity);
+    for (int i = 0; i < messageCount; ++i)
+        messages.append(QByteArray(reinterpret_cast<const char *>(audioBlock.data())
+                                           + TextMessagesAt + i * PAInfoSize,
+                                   PAInfoSize));
+}

@@ -1,0 +1,498 @@
+#include "invariantchecker.h"
+
+#include "gbcheck.h"
+#include "hostconfig.h"
+#include "tests/hostoffsets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace HostOffsets;
+
+namespace {
+
+constexpr int MaxNamedStation = 508;
+
+int32_t intAt(const QByteArray &bytes, int offset)
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes.constData() + offset, 4);
+    return value;
+}
+
+bool isSource(int type)
+{
+    return type == 1 || type == 2 || type == 4 || type == 6 || type == 7;
+}
+
+const char *openButtonOf(int type)
+{
+    switch (type) {
+    case 1: return "btnOpenPreRecord";
+    case 2: return "btnOpenMicrophone";
+    case 4: return "btnOpenBGMusic";
+    case 6: return "btnOpenFAS";
+    case 7: return "btnOpenInformation";
+    default: return nullptr;
+    }
+}
+
+const char *closeButtonOf(int type)
+{
+    switch (type) {
+    case 1: return "btnClosePreRecord";
+    case 2: return "btnCloseMicrophone";
+    case 4: return "btnCloseBGMusic";
+    case 6: return "btnCloseFAS";
+    case 7: return "btnCloseInformation";
+    default: return nullptr;
+    }
+}
+
+QTextCodec *gb18030()
+{
+    static QTextCodec *codec = QTextCodec::codecForName("GB18030");
+    return codec;
+}
+
+QByteArray textOf(const QByteArray &record, int at, int size)
+{
+    return GbCheck::field(record.constData() + at, size, nullptr);
+}
+
+bool allZero(const QByteArray &bytes, int at, int size)
+{
+    for (int i = at; i < at + size; ++i) {
+        if (bytes.at(i) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The walk over the sorted identifiers that decides whether c is free.
+bool idIsFree(int c, const QList<int> &sorted)
+{
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (c < sorted.at(i))
+            return true;
+        if (i + 1 >= c)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+InvariantChecker::InvariantChecker(FailHandler onFailure)
+    : onFailure(std::move(onFailure))
+{ }
+
+void InvariantChecker::fail(const QString &message)
+{
+    onFailure(message);
+}
+
+int InvariantChecker::expectedNewId(const QList<QByteArray> &records)
+{
+    QList<int> ids;
+    for (const QByteArray &record : records)
+        ids.append(intAt(record, 0));
+    std::sort(ids.begin(), ids.end());
+    for (int c = 1; c <= 999; ++c) {
+        if (idIsFree(c, ids))
+            return c;
+    }
+    return 0;
+}
+
+void InvariantChecker::panelOpened(int context, const HostConfig *config, QWidget *panel)
+{
+    PanelModel m;
+    m.config = config;
+    m.panel = panel;
+    m.messages = config->initialMessages();
+    panels.insert(context, m);
+}
+
+void InvariantChecker::closing(int context)
+{
+    if (PanelModel *m = model(context, "CloseDialog")) {
+        m->phase = PanelModel::Closing;
+        m->closeStoppedSource = false;
+    }
+}
+
+void InvariantChecker::closed(int context)
+{
+    PanelModel *m = model(context, "CloseDialog");
+    if (!m)
+        return;
+    m->phase = PanelModel::Closed;
+    // Closed from inside one of its own calls, the panel may stay until
+    // control is back in the event loop, but not on the screen.
+    if (m->panel && m->panel->isVisible())
+        fail(QStringLiteral("panel %1 is still shown after CloseDialog returned").arg(context));
+    if (m->config->commandsSeen()) {
+        if (m->monitoring)
+            fail(QStringLiteral("panel %1 closed with monitoring on and no stop for it").arg(context));
+        if (m->source)
+            fail(QStringLiteral("panel %1 closed with source type %2 on and no stop for it")
+                         .arg(context)
+                         .arg(m->source));
+    }
+}
+
+bool InvariantChecker::isOpen(int context) const
+{
+    auto it = panels.constFind(context);
+    return it != panels.constEnd() && it->phase != PanelModel::Closed;
+}
+
+void InvariantChecker::forgetClosed()
+{
+    for (auto it = panels.begin(); it != panels.end();) {
+        if (it->phase == PanelModel::Closed)
+            it = panels.erase(it);
+        else
+            ++it;
+    }
+}
+
+InvariantChecker::PanelModel *InvariantChecker::model(int context, const char *what)
+{
+    auto it = panels.find(context);
+    if (it == panels.end()) {
+        fail(QStringLiteral("%1 for hostContext %2, which no panel has").arg(QLatin1String(what)).arg(context));
+        return nullptr;
+    }
+    if (it->phase == PanelModel::Closed) {
+        fail(QStringLiteral("%1 from panel %2 after its CloseDialog returned")
+                     .arg(QLatin1String(what))
+                     .arg(context));
+        return nullptr;
+    }
+    return &it.value();
+}
+
+void InvariantChecker::checkRecordFields(const PanelModel &m, const QByteArray &mask,
+                                         const QByteArray &record, const QString &what)
+{
+    const HostConfig &config = *m.config;
+    if (intAt(record, 0) != 0 || intAt(record, CommandReserved12At) != 0
+        || intAt(record, CommandReserved20At) != 0
+        || !allZero(record, CommandReserved32At, CommandReserved32Size))
+        fail(what + QStringLiteral(": a reserved field is not 0"));
+    if (intAt(record, CommandMarkerAt) != 1)
+        fail(what + QStringLiteral(": marker %1, not 1").arg(intAt(record, CommandMarkerAt)));
+    const int playCount = intAt(record, CommandPlayCountAt);
+    if (playCount < 1 || playCount > 20)
+        fail(what + QStringLiteral(": play count %1 outside 1..20").arg(playCount));
+    const int zoneBits = intAt(record, CommandZoneBitsAt);
+    if (zoneBits & ~config.visibleZoneMask())
+        fail(what + QStringLiteral(": zoneBits %1 name zones that are not shown (mask %2)")
+                            .arg(zoneBits, 0, 16)
+                            .arg(config.visibleZoneMask(), 0, 16));
+
+    bool terminated = false;
+    const QByteArray hex = GbCheck::field(record.constData() + CommandStationHexAt,
+                                          CommandStationHexSize, &terminated);
+    if (!terminated)
+        fail(what + QStringLiteral(": stationHex has no NUL inside its field"));
+    for (int i = 0; i < hex.size(); ++i) {
+        const char c = hex.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            fail(what + QStringLiteral(": stationHex \"%1\" is not lowercase hexadecimal")
+                                .arg(QString::fromLatin1(hex.toHex())));
+            break;
+        }
+        const int nibble = c <= '9' ? c - '0' : c - 'a' + 10;
+        const int digitFromRight = hex.size() - 1 - i;
+        for (int b = 0; b < 4; ++b) {
+            if (!(nibble & (1 << b)))
+                continue;
+            const int station = digitFromRight * 4 + b + 1;
+            const bool allowed = config.locked()
+                    ? station == config.ownStation() && station <= MaxNamedStation
+                    : config.selectableStations().contains(station);
+            if (!allowed)
+                fail(what + QStringLiteral(": stationHex %1 names station %2, which %3")
+                                    .arg(QString::fromLatin1(hex))
+                                    .arg(station)
+                                    .arg(config.locked()
+                                                 ? QStringLiteral("is not the panel's own station %1")
+                                                           .arg(config.ownStation())
+                                                 : QStringLiteral("no configured station has")));
+        }
+    }
+
+    const QByteArray text = GbCheck::field(record.constData() + CommandTextAt, CommandTextSize,
+                                           &terminated);
+    if (!terminated)
+        fail(what + QStringLiteral(": text has no NUL inside its field"));
+    else if (!GbCheck::valid(text))
+        fail(what + QStringLiteral(": text is not GB18030: %1").arg(QString::fromLatin1(text.toHex())));
+
+    if (mask.size() != MaskSize) {
+        fail(what + QStringLiteral(": selection mask of %1 bytes").arg(mask.size()));
+        return;
+    }
+    for (int i = 0; i < MaskSize; ++i) {
+        if (i != MaskZoneByte && mask.at(i) != 0)
+            fail(what + QStringLiteral(": selection mask byte %1 is not 0").arg(i));
+    }
+    const int zoneByte = static_cast<unsigned char>(mask.at(MaskZoneByte));
+    if (zoneByte & ~config.zoneByteMask())
+        fail(what + QStringLiteral(": mask byte 8 %1 has bits of no zone (zones give %2)")
+                            .arg(zoneByte, 0, 16)
+                            .arg(config.zoneByteMask(), 0, 16));
+}
+
+void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value,
+                                       const QString &what)
+{
+    int expected = 1;
+    if (type == 6) {
+        expected = 65119;
+    } else if (type == 1 || type == 4) {
+        const QList<int> &ids = type == 1 ? m.config->preRecordIds() : m.config->bgMusicIds();
+        const QComboBox *box = m.panel ? m.panel->findChild<QComboBox *>(
+                                                 type == 1 ? QStringLiteral("cbxPreRecord")
+                                                           : QStringLiteral("cbxBGMusic"))
+                                       : nullptr;
+        const int index = box ? box->currentIndex() : -1;
+        if (index < 0 || index >= ids.size()) {
+            fail(what + QStringLiteral(": started with catalogue item %1 of %2").arg(index).arg(ids.size()));
+            return;
+        }
+        expected = ids.at(index);
+    } else if (type == 5) {
+        if (value < 0 || value > 100)
+            fail(what + QStringLiteral(": volume %1 outside 0..100").arg(value));
+        return;
+    }
+    if (value != expected)
+        fail(what + QStringLiteral(": value %1, expected %2").arg(value).arg(expected));
+}
+
+void InvariantChecker::command(bool start, const QByteArray &mask, const QByteArray &record,
+                               int context)
+{
+    ++commands;
+    PanelModel *m = model(context, start ? "startCommand" : "stopCommand");
+    if (!m)
+        return;
+    if (record.size() != CommandSize) {
+        fail(QStringLiteral("command record of %1 bytes").arg(record.size()));
+        return;
+    }
+    const int type = intAt(record, CommandTypeAt);
+    const int value = intAt(record, CommandValueAt);
+    const QString what = QStringLiteral("%1 type %2 value %3 of panel %4")
+                                 .arg(start ? QStringLiteral("start") : QStringLiteral("stop"))
+                                 .arg(type)
+                                 .arg(value)
+                                 .arg(context);
+    checkRecordFields(*m, mask, record, what);
+    if (m->config->locked() && !m->config->ownStationNamed())
+        fail(what + QStringLiteral(": a locked panel whose own station was not found sent a command"));
+    const bool seen = m->config->commandsSeen();
+
+    if (start) {
+        if (m->phase == PanelModel::Closing)
+            fail(what + QStringLiteral(": a start while the panel is being closed"));
+        if (type == 5) {
+            if (seen && m->source)
+                fail(what + QStringLiteral(": a volume command while source %1 is on").arg(m->source));
+            checkStartValue(*m, type, value, what);
+        } else if (type == 3) {
+            if (value != 1)
+                fail(what + QStringLiteral(": monitoring starts with value 1"));
+            if (seen && m->monitoring)
+                fail(what + QStringLiteral(": monitoring started while it is on"));
+            m->monitoring = true;
+        } else if (isSource(type)) {
+            if (seen && m->source)
+                fail(what + QStringLiteral(": started while source %1 is on").arg(m->source));
+            checkStartValue(*m, type, value, what);
+            m->source = type;
+        } else {
+            fail(what + QStringLiteral(": no such command type"));
+        }
+        return;
+    }
+
+    if (value != 0)
+        fail(what + QStringLiteral(": a stop carries value 0"));
+    if (type == 3) {
+        if (seen && !m->monitoring)
+            fail(what + QStringLiteral(": monitoring stopped while it is off"));
+        if (m->phase == PanelModel::Closing && m->closeStoppedSource)
+            fail(what + QStringLiteral(": at close the monitoring stop comes first"));
+        m->monitoring = false;
+    } else if (isSource(type)) {
+        if (seen && m->source != type)
+            fail(what + QStringLiteral(": stopped while %1")
+                                .arg(m->source ? QStringLiteral("source %1 is on").arg(m->source)
+                                               : QStringLiteral("no source is on")));
+        if (m->phase == PanelModel::Closing)
+            m->closeStoppedSource = true;
+        m->source = 0;
+    } else {
+        fail(what + QStringLiteral(": no stop exists for this type"));
+    }
+}
+
+void InvariantChecker::checkMessageText(const QByteArray &record, int at, int size,
+                                        const QString &what, bool zeroTail)
+{
+    bool terminated = false;
+    const QByteArray text = GbCheck::field(record.constData() + at, size, &terminated);
+    if (!terminated) {
+        fail(what + QStringLiteral(": no NUL inside the field"));
+        return;
+    }
+    if (!GbCheck::valid(text))
+        fail(what + QStringLiteral(": not GB18030: %1").arg(QString::fromLatin1(text.toHex())));
+    else if (gb18030()->toUnicode(text).trimmed().isEmpty())
+        fail(what + QStringLiteral(": blank"));
+    if (zeroTail && !allZero(record, at + text.size(), size - text.size()))
+        fail(what + QStringLiteral(": bytes after the text are not 0"));
+}
+
+void InvariantChecker::message(MessageReport report, const QByteArray &record, int context)
+{
+    ++messages;
+    static const char *const names[] = {"textMessageAdded", "textMessageModified",
+                                        "textMessageDeleted"};
+    PanelModel *m = model(context, names[report]);
+    if (!m)
+        return;
+    const QString what = QStringLiteral("%1 id %2 of panel %3")
+                                 .arg(QLatin1String(names[report]))
+                                 .arg(intAt(record, 0))
+                                 .arg(context);
+    if (record.size() != PAInfoSize) {
+        fail(what + QStringLiteral(": a record of %1 bytes").arg(record.size()));
+        return;
+    }
+    if (m->phase == PanelModel::Closing)
+        fail(what + QStringLiteral(": a message report while the panel is being closed"));
+    const bool follow = m->config->messagesSeen();
+    const int id = intAt(record, 0);
+
+    if (report == Added) {
+        if (!allZero(record, PAInfoReservedAt, PAInfoReservedSize))
+            fail(what + QStringLiteral(": reserved bytes of a new message are not 0"));
+        checkMessageText(record, PAInfoTitleAt, PAInfoTitleSize, what + QStringLiteral(" title"), true);
+        checkMessageText(record, PAInfoContentAt, PAInfoContentSize, what + QStringLiteral(" content"), true);
+        if (follow) {
+            const int expected = expectedNewId(m->messages);
+            if (id != expected)
+                fail(what + QStringLiteral(": expected id %1").arg(expected));
+            m->messages.append(record);
+        }
+        return;
+    }
+
+    int index = -1;
+    for (int i = 0; i < m->messages.size(); ++i) {
+        if (intAt(m->messages.at(i), 0) == id) {
+            index = i;
+            break;
+        }
+    }
+    if (report == Modified) {
+        checkMessageText(record, PAInfoTitleAt, PAInfoTitleSize, what + QStringLiteral(" title"), false);
+        checkMessageText(record, PAInfoContentAt, PAInfoContentSize, what + QStringLiteral(" content"), false);
+        if (!follow)
+            return;
+        if (index < 0) {
+            fail(what + QStringLiteral(": no message of the list has this id"));
+            return;
+        }
+        if (std::memcmp(record.constData() + PAInfoReservedAt,
+                        m->messages.at(index).constData() + PAInfoReservedAt, PAInfoReservedSize))
+            fail(what + QStringLiteral(": the reserved bytes changed"));
+        m->messages[index] = record;
+        return;
+    }
+
+    if (!follow)
+        return;
+    if (!m->messages.contains(record)) {
+        fail(what + QStringLiteral(": the record is not one of the list's"));
+        return;
+    }
+    m->messages.removeAt(index);
+}
+
+void InvariantChecker::checkPanel(const PanelModel &m, int context)
+{
+    QWidget *panel = m.panel;
+    if (!panel)
+        return;
+    // Until its first deferred initialisation the panel shows nothing yet.
+    const auto *count = panel->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
+    if (!count || count->count() != 20)
+        return;
+    if (m.config->messagesSeen()) {
+        const auto *list = panel->findChild<QListWidget *>(QStringLiteral("lwBroadcastText"));
+        QStringList shown;
+        for (int i = 0; list && i < list->count(); ++i)
+            shown.append(list->item(i)->text());
+        QStringList expected;
+        for (const QByteArray &record : m.messages)
+            expected.append(gb18030()->toUnicode(textOf(record, PAInfoTitleAt, PAInfoTitleSize)));
+        if (shown != expected)
+            fail(QStringLiteral("panel %1 lists %2 messages, the host holds %3 (or their titles differ)")
+                         .arg(context)
+                         .arg(shown.size())
+                         .arg(expected.size()));
+    }
+    if (!m.config->commandsSeen())
+        return;
+    const auto enabled = [panel](const char *name) {
+        const auto *button = panel->findChild<QAbstractButton *>(QLatin1String(name));
+        return button && button->isEnabled();
+    };
+    if (m.source) {
+        for (int type : {1, 2, 4, 6, 7}) {
+            if (enabled(openButtonOf(type)))
+                fail(QStringLiteral("panel %1: %2 is enabled while source %3 is on")
+                             .arg(context)
+                             .arg(QLatin1String(openButtonOf(type)))
+                             .arg(m.source));
+            if (type != m.source && enabled(closeButtonOf(type)))
+                fail(QStringLiteral("panel %1: %2 is enabled while source %3 is on")
+                             .arg(context)
+                             .arg(QLatin1String(closeButtonOf(type)))
+                             .arg(m.source));
+        }
+    }
+    if (m.monitoring && enabled("btnOpenListen"))
+        fail(QStringLiteral("panel %1: btnOpenListen is enabled while monitoring is on").arg(context));
+}
+
+void InvariantChecker::checkQuiet()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        fail(QStringLiteral("a modal dialog is left open: %1").arg(modal->windowTitle()));
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(w) && w->isVisible())
+            fail(QStringLiteral("a dialog is left open: %1").arg(w->windowTitle()));
+    }
+    for (auto it = panels.constBegin(); it != panels.constEnd(); ++it) {
+        if (it->phase == PanelModel::Open)
+            checkPanel(*it, it.key());
+        else if (it->phase == PanelModel::Closed && it->panel)
+            fail(QStringLiteral("panel %1 still exists, back in the event loop after its CloseDialog")
+                         .arg(it.key()));
+    }
+}
