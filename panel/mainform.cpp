@@ -5,6 +5,7 @@
 #include "dialogs/cmymessagedlg.h"
 #include "dialogs/stationsel.h"
 #include "log/logger.h"
+#include "panel/commandfields.h"
 #include "plugin/hostpointers.h"
 #include "util/buttonstyle.h"
 #include "util/hosttext.h"
@@ -32,74 +33,28 @@ qint64 steadyMs()
     return timer.elapsed();
 }
 
-MainForm::Clock &clockOverride()
+qint64 (*&clockOverride())()
 {
-    static MainForm::Clock clock = nullptr;
+    static qint64 (*clock)() = nullptr;
     return clock;
 }
 
-// The stations of a '0'/'1' text (first character for the highest number) as
-// lowercase hexadecimal, one digit per four stations from station 1 upward.
-// Stations above the last digit the field can hold are left out, so the
-// digits that are written keep their meaning.
-QByteArray stationHexText(const QByteArray &bits, int maxDigits)
-{
-    QByteArray padded = bits;
-    if (padded.size() % 4)
-        padded.prepend(QByteArray(4 - padded.size() % 4, '0'));
-    const int groups = std::min(int(padded.size() / 4), maxDigits);
-    QByteArray hex(groups, '0');
-    static const char digits[] = "0123456789abcdef";
-    for (int g = 0; g < groups; ++g) {
-        // Group g counted from the right end of the text.
-        const int start = padded.size() - 4 * (g + 1);
-        int nibble = 0;
-        for (int i = 0; i < 4; ++i)
-            nibble = (nibble << 1) | (padded.at(start + i) == '1' ? 1 : 0);
-        hex[groups - 1 - g] = digits[nibble];
-    }
-    return hex;
-}
+enum class TimerRun { Repeating, SingleShot };
 
-// Copies the NUL-terminated text of one fixed field into another of the same
-// size; the rest of the destination is zero and it always ends with a NUL.
-void copyTextField(char *dest, const char *src, int size)
+// A timer of the panel, stopped, with the object name the panel's interface
+// gives it.
+QTimer *panelTimer(MainForm *panel, const char *name, int intervalMs, TimerRun run,
+                   void (MainForm::*slot)())
 {
-    const QByteArray text = HostText::bytes(src, size);
-    if (text.size() < size) {
-        std::memset(dest, 0, size_t(size));
-        std::memcpy(dest, text.constData(), size_t(text.size()));
-    } else {
-        // No terminator inside the field: cut on a character boundary.
-        HostText::write(HostText::decode(src, size), dest, size);
-    }
+    auto *timer = new QTimer(panel);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(intervalMs);
+    timer->setSingleShot(run == TimerRun::SingleShot);
+    QObject::connect(timer, &QTimer::timeout, panel, slot);
+    return timer;
 }
 
 } // namespace
-
-// One of the panel's own frames that runs code which may close the panel: a
-// host call or a modal loop. When the outermost one ends on a panel whose
-// deletion was asked for meanwhile, the deletion is posted to the event loop.
-class MainForm::BusyScope
-{
-public:
-    explicit BusyScope(MainForm *form)
-        : form(form)
-    {
-        ++form->busyDepth;
-    }
-    ~BusyScope()
-    {
-        // A panel deleted at once (its container deleted by its owner) is gone.
-        if (form && --form->busyDepth == 0 && form->deletePending)
-            form->deleteLater();
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    QPointer<MainForm> form;
-};
 
 int MainForm::lastMessageBoxResult = 0;
 int MainForm::lastStationDialogResult = 0;
@@ -171,32 +126,18 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
-    countdownTimer = new QTimer(this);
-    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
-    countdownTimer->setInterval(100);
-    connect(countdownTimer, &QTimer::timeout, this, &MainForm::on_timeout);
-    buttonCloseTimer = new QTimer(this);
-    buttonCloseTimer->setObjectName(QStringLiteral("buttonCloseTimer"));
-    buttonCloseTimer->setInterval(100);
-    connect(buttonCloseTimer, &QTimer::timeout, this, &MainForm::on_timerBtnClose);
-    clearSelectTimer = new QTimer(this);
-    clearSelectTimer->setObjectName(QStringLiteral("clearSelectTimer"));
-    clearSelectTimer->setInterval(10000);
-    clearSelectTimer->setSingleShot(true);
-    connect(clearSelectTimer, &QTimer::timeout, this, &MainForm::on_timeout_clearSelect);
-
-    for (QCheckBox *box :
-         {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8})
+    countdownTimer =
+            panelTimer(this, "countdownTimer", 100, TimerRun::Repeating, &MainForm::on_timeout);
+    buttonCloseTimer = panelTimer(this, "buttonCloseTimer", 100, TimerRun::Repeating,
+                                  &MainForm::on_timerBtnClose);
+    clearSelectTimer = panelTimer(this, "clearSelectTimer", 10000, TimerRun::SingleShot,
+                                  &MainForm::on_timeout_clearSelect);
+    for (QCheckBox *box : zoneBoxes())
         box->hide();
-
-    initTimer = new QTimer(this);
-    initTimer->setObjectName(QStringLiteral("initTimer"));
-    initTimer->setSingleShot(true);
-    uiStateTimer = new QTimer(this);
-    uiStateTimer->setObjectName(QStringLiteral("uiStateTimer"));
-    uiStateTimer->setInterval(std::max(0, stationCfg.uiRefreshMs));
-    connect(uiStateTimer, &QTimer::timeout, this, &MainForm::on_timerUpdateUiState);
-    connect(initTimer, &QTimer::timeout, this, &MainForm::on_initUI);
+    // initTimer is started with its delay on every show.
+    initTimer = panelTimer(this, "initTimer", 0, TimerRun::SingleShot, &MainForm::on_initUI);
+    uiStateTimer = panelTimer(this, "uiStateTimer", std::max(0, stationCfg.uiRefreshMs),
+                              TimerRun::Repeating, &MainForm::on_timerUpdateUiState);
 
     connect(ui->horizSliderVolume, &MySlider::sliderClicked, this, &MainForm::on_slider_clicked);
 }
@@ -204,7 +145,8 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
 MainForm::~MainForm()
 {
     shutDown();
-    releaseDialogs();
+    // The station dialog goes before the rest of the panel.
+    dialogKeeper.release(stationDialog.data());
     stationDialog = nullptr;
 
     delete logger;
@@ -232,19 +174,17 @@ void MainForm::shutDown()
     broadcasting = false;
 
     // The host learns first that monitoring and then that the source stopped.
-    QPointer<MainForm> self(this);
+    bool alive = true;
     if (wasListening) {
         listenCommand.type = PA_CMD_MONITOR;
         listenCommand.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &listenCommand, hostContext);
+        alive = invokeCommand(stationCfg.stopCommand, &listenCommand);
     }
-    if (self && wasBroadcasting) {
+    if (alive && wasBroadcasting) {
         command.value = 0;
-        if (CommandCallback stop = HostPointers::command(stationCfg.stopCommand))
-            stop(selectionMask.bytes, &command, hostContext);
+        alive = invokeCommand(stationCfg.stopCommand, &command);
     }
-    if (!self)
+    if (!alive)
         return;
 
     // Open dialogs close without an answer; their modal loops end.
@@ -254,17 +194,12 @@ void MainForm::shutDown()
         emit closeStationSelDlgSignal();
     if (!editorDialog.isNull())
         emit closeAddinfoDlgSignal();
-    for (QDialog *dialog : qAsConst(runningDialogs)) {
-        if (dialog->isVisible())
-            dialog->reject();
-    }
+    dialogKeeper.rejectRunning();
 }
 
 void MainForm::deleteWhenIdle()
 {
-    deletePending = true;
-    if (busyDepth == 0)
-        deleteLater();
+    dialogKeeper.deleteOwnerWhenIdle();
 }
 
 void MainForm::setStatus(const StatusRecord *record)
@@ -295,51 +230,83 @@ void MainForm::reapplyHostTexts()
     // the configured zones show their own names again. The station names, the
     // volume, the countdown and the message text are not texts of the form's
     // translation, so a language change leaves them as they are.
-    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
-    for (int k = 0; k < zoneCount; ++k)
-        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
+    setZoneBoxTexts();
 }
 
 void MainForm::on_initUI()
 {
     if (closed)
         return;
-    // Zones: the first zone's number decides whether they count from 0.
-    zoneNumbersFromZero = false;
-    QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                            ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    const int zoneCount = std::min(zoneCfg.zoneCount, int(PA_MAX_ZONES));
-    for (int k = 0; k < zoneCount; ++k) {
-        if (k == 0 && zoneCfg.zones[0].zoneNo == 0)
-            zoneNumbersFromZero = true;
-        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
-        boxes[k]->show();
-    }
+    showZoneBoxes();
+    fillPlayCounts();
+    fillCatalogues();
+    setUpVolumeSlider();
+    fillTextMessageList();
+    resetButtons();
 
+    // While a source or monitoring is on, a later show keeps the chosen
+    // stations: its stop goes to the stations of its start and is never
+    // refused for want of a station.
+    if (!broadcasting && !listening)
+        selectOwnStation();
+
+    uiStateTimer->start();
+    if (!listening)
+        std::memset(&listenCommand, 0, sizeof listenCommand);
+}
+
+// The boxes of the configured zones (at most eight: the constructor keeps the
+// count within them) carry the zones' names.
+void MainForm::setZoneBoxTexts()
+{
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
+    for (int k = 0; k < zoneCfg.zoneCount; ++k)
+        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
+}
+
+void MainForm::showZoneBoxes()
+{
+    // The first zone's number decides whether they count from 0.
+    zoneNumbersFromZero = zoneCfg.zoneCount > 0 && zoneCfg.zones[0].zoneNo == 0;
+    setZoneBoxTexts();
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
+    for (int k = 0; k < zoneCfg.zoneCount; ++k)
+        boxes[k]->show();
+}
+
+void MainForm::fillPlayCounts()
+{
     ui->cbxBroadcastNum->clear();
     for (int i = 0; i < 20; ++i)
         ui->cbxBroadcastNum->insertItem(i, QString::number(i + 1));
     ui->cbxBroadcastNum->setCurrentIndex(0);
+}
 
-    const auto fillCatalogue = [](QComboBox *box, const PaHostSlot &slot, int count) {
+void MainForm::fillCatalogues()
+{
+    const auto fill = [](QComboBox *box, const PaHostSlot &slot, int count) {
         box->clear();
         const AudioItem *items = HostPointers::items(slot);
         for (int i = 0; items && i < count; ++i)
             box->insertItem(i, HostText::decode(items[i].name, sizeof items[i].name));
         box->setCurrentIndex(0);
     };
-    fillCatalogue(ui->cbxPreRecord, audioCfg.preRecordItems, audioCfg.preRecordCount);
-    fillCatalogue(ui->cbxBGMusic, audioCfg.bgMusicItems, audioCfg.bgMusicCount);
+    fill(ui->cbxPreRecord, audioCfg.preRecordItems, audioCfg.preRecordCount);
+    fill(ui->cbxBGMusic, audioCfg.bgMusicItems, audioCfg.bgMusicCount);
+}
 
+void MainForm::setUpVolumeSlider()
+{
     ui->horizSliderVolume->setOrientation(Qt::Horizontal);
     ui->horizSliderVolume->setMinimum(0);
     ui->horizSliderVolume->setMaximum(100);
     ui->horizSliderVolume->setValue(60);
     ui->horizSliderVolume->setSingleStep(1);
     ui->horizSliderVolume->setFixedHeight(22);
+}
 
+void MainForm::fillTextMessageList()
+{
     ui->lwBroadcastText->clear();
     for (const PAInfo &info : qAsConst(textMessages))
         ui->lwBroadcastText->addItem(HostText::decode(info.title, sizeof info.title));
@@ -349,7 +316,10 @@ void MainForm::on_initUI()
     }
     ui->lwBroadcastText->setCurrentRow(0);
     ui->teInformationEdit->setTextColor(Qt::black);
+}
 
+void MainForm::resetButtons()
+{
     // Monitoring that is on (a later show) stays on: its start button stays
     // locked and yellow, and its record is kept for its stop.
     const QString normal = QString::fromLatin1(buttonStyle);
@@ -366,21 +336,11 @@ void MainForm::on_initUI()
     if (!broadcasting)
         restoreButtons();
     const QLabel *running = broadcasting ? timeLabel(command.type) : nullptr;
-    for (QLabel *label : {ui->lbListenTime, ui->lbFASTime, ui->lbMicrophoneTime,
-                          ui->lbPreRecordTime, ui->lbBGMusicTime, ui->lbInformationTime}) {
-        if (label != running)
-            label->hide();
+    ui->lbListenTime->hide();
+    for (const Source &row : sources()) {
+        if (row.time != running)
+            row.time->hide();
     }
-
-    // While a source or monitoring is on, a later show keeps the chosen
-    // stations: its stop goes to the stations of its start and is never
-    // refused for want of a station.
-    if (!broadcasting && !listening)
-        selectOwnStation();
-
-    uiStateTimer->start();
-    if (!listening)
-        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
 // No station chosen, or, for a panel fixed to its own station, that station.
@@ -423,11 +383,7 @@ void MainForm::selectOwnStation()
                              group.constData(), own, PA_MAX_STATION_NO);
             own = 0;
         }
-        stationBits.clear();
-        if (own >= 1 && own <= PA_MAX_STATION_NO) {
-            stationBits = QByteArray(own, '0');
-            stationBits[0] = '1';
-        }
+        stationBits = CommandFields::ownStationBits(own);
         ui->lbStationName->setText(selectedStationNames.isEmpty() ? QString()
                                                                   : selectedStationNames.first());
         ui->btnSelectStation->setEnabled(false);
@@ -447,8 +403,7 @@ void MainForm::fillCommand()
 
     HostText::write(ui->teInformationEdit->toPlainText(), command.text, sizeof command.text);
 
-    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
     int zoneBits = 0;
     for (int k = 0; k < PA_MAX_ZONES; ++k) {
         if (boxes[k]->isVisible() && boxes[k]->isChecked())
@@ -456,25 +411,29 @@ void MainForm::fillCommand()
     }
     command.zoneBits = zoneBits;
 
-    const QByteArray hex = stationHexText(stationBits, int(sizeof command.stationHex) - 1);
-    std::memset(command.stationHex, 0, sizeof command.stationHex);
-    std::memcpy(command.stationHex, hex.constData(), size_t(hex.size()));
+    CommandFields::setStationHex(command, stationBits);
 }
 
 bool MainForm::callHost(const PaHostSlot &slot, PaCommand *record)
 {
     if (closed)
         return false;
+    // The host may close the panel from inside its callback.
+    const DialogKeeper::Frame busy(dialogKeeper);
+    return invokeCommand(slot, record) && !closed;
+}
+
+// Every command the host receives goes through here, the last stops of a
+// closing panel too. A function the host left null is skipped. False when the
+// host deleted the panel meanwhile.
+bool MainForm::invokeCommand(const PaHostSlot &slot, PaCommand *record)
+{
     CommandCallback callback = HostPointers::command(slot);
     if (!callback)
         return true;
-    // The host may close the panel from inside its callback.
     QPointer<MainForm> self(this);
-    {
-        BusyScope busy(this);
-        callback(selectionMask.bytes, record, hostContext);
-    }
-    return self && !closed;
+    callback(selectionMask.bytes, record, hostContext);
+    return !self.isNull();
 }
 
 bool MainForm::callTextHost(const PaHostSlot &slot, const PAInfo &record)
@@ -486,7 +445,7 @@ bool MainForm::callTextHost(const PaHostSlot &slot, const PAInfo &record)
         return true;
     QPointer<MainForm> self(this);
     {
-        BusyScope busy(this);
+        const DialogKeeper::Frame busy(dialogKeeper);
         callback(record, hostContext);
     }
     return self && !closed;
@@ -518,9 +477,8 @@ void MainForm::sendCommand(bool start)
     if (!checkSelection())
         return;
     broadcasting = false;
-    for (QLabel *label : {ui->lbMicrophoneTime, ui->lbPreRecordTime, ui->lbBGMusicTime,
-                          ui->lbFASTime, ui->lbInformationTime})
-        label->hide();
+    for (const Source &row : sources())
+        row.time->hide();
     restoreButtons();
     callHost(stationCfg.stopCommand, &command);
 }
@@ -534,9 +492,8 @@ bool MainForm::checkSelection()
         showNotice(tr("未选择车站！请先选择车站。"));
         return false;
     }
-    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    if (std::none_of(std::begin(boxes), std::end(boxes),
+    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
+    if (std::none_of(boxes.begin(), boxes.end(),
                      [](const QCheckBox *box) { return box->isChecked(); })) {
         showNotice(tr("未选择区域！请先选择区域。"));
         return false;
@@ -544,23 +501,51 @@ bool MainForm::checkSelection()
     return true;
 }
 
+std::array<MainForm::Source, MainForm::sourceCount> MainForm::sources() const
+{
+    return {{{PA_CMD_FIRE_ALARM, ui->btnOpenFAS, ui->btnCloseFAS, ui->lbFASTime},
+             {PA_CMD_MICROPHONE, ui->btnOpenMicrophone, ui->btnCloseMicrophone,
+              ui->lbMicrophoneTime},
+             {PA_CMD_PRE_RECORD, ui->btnOpenPreRecord, ui->btnClosePreRecord, ui->lbPreRecordTime},
+             {PA_CMD_BG_MUSIC, ui->btnOpenBGMusic, ui->btnCloseBGMusic, ui->lbBGMusicTime},
+             {PA_CMD_TEXT, ui->btnOpenInformation, ui->btnCloseInformation,
+              ui->lbInformationTime}}};
+}
+
+MainForm::Source MainForm::source(int type) const
+{
+    for (const Source &row : sources()) {
+        if (row.type == type)
+            return row;
+    }
+    return Source();
+}
+
 QList<QPushButton *> MainForm::sourceButtons() const
 {
-    return {ui->btnOpenFAS,         ui->btnOpenMicrophone,  ui->btnOpenPreRecord,
-            ui->btnOpenBGMusic,     ui->btnOpenInformation, ui->btnCloseFAS,
-            ui->btnCloseMicrophone, ui->btnClosePreRecord,  ui->btnCloseBGMusic,
-            ui->btnCloseInformation};
+    QList<QPushButton *> buttons;
+    const std::array<Source, sourceCount> rows = sources();
+    for (const Source &row : rows)
+        buttons.append(row.open);
+    for (const Source &row : rows)
+        buttons.append(row.close);
+    return buttons;
+}
+
+std::array<QCheckBox *, PA_MAX_ZONES> MainForm::zoneBoxes() const
+{
+    return {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8};
 }
 
 void MainForm::restoreButtons()
 {
     const QString normal = QString::fromLatin1(buttonStyle);
-    const QList<QPushButton *> sources = sourceButtons();
-    for (QPushButton *button : sources)
+    const QList<QPushButton *> buttons = sourceButtons();
+    for (QPushButton *button : buttons)
         button->setStyleSheet(normal);
     for (QPushButton *button : {ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo})
         button->setStyleSheet(normal);
-    for (QPushButton *button : sources)
+    for (QPushButton *button : buttons)
         button->setEnabled(true);
     setOptionWidgetsEnabled(true);
 }
@@ -569,7 +554,7 @@ void MainForm::lockSourceButtons()
 {
     for (QPushButton *button : sourceButtons())
         button->setEnabled(false);
-    if (QPushButton *button = closeButton(command.type))
+    if (QPushButton *button = source(command.type).close)
         button->setEnabled(true);
 }
 
@@ -580,42 +565,6 @@ void MainForm::setOptionWidgetsEnabled(bool on)
                  ui->teInformationEdit, ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo,
                  ui->horizSliderVolume})
         widget->setEnabled(on);
-}
-
-QLabel *MainForm::timeLabel(int type) const
-{
-    switch (type) {
-    case PA_CMD_PRE_RECORD:
-        return ui->lbPreRecordTime;
-    case PA_CMD_MICROPHONE:
-        return ui->lbMicrophoneTime;
-    case PA_CMD_BG_MUSIC:
-        return ui->lbBGMusicTime;
-    case PA_CMD_FIRE_ALARM:
-        return ui->lbFASTime;
-    case PA_CMD_TEXT:
-        return ui->lbInformationTime;
-    default:
-        return nullptr;
-    }
-}
-
-QPushButton *MainForm::closeButton(int type) const
-{
-    switch (type) {
-    case PA_CMD_PRE_RECORD:
-        return ui->btnClosePreRecord;
-    case PA_CMD_MICROPHONE:
-        return ui->btnCloseMicrophone;
-    case PA_CMD_BG_MUSIC:
-        return ui->btnCloseBGMusic;
-    case PA_CMD_FIRE_ALARM:
-        return ui->btnCloseFAS;
-    case PA_CMD_TEXT:
-        return ui->btnCloseInformation;
-    default:
-        return nullptr;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -658,75 +607,17 @@ void MainForm::on_timeout_clearSelect()
 
 void MainForm::setAllZonesChecked(bool checked)
 {
-    for (QCheckBox *box :
-         {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8})
+    for (QCheckBox *box : zoneBoxes())
         box->setChecked(checked);
 }
 
 // ---------------------------------------------------------------------------
 // Dialogs
 
-template<class Dialog> void MainForm::keepDialog(QPointer<Dialog> &slot, Dialog *dialog)
-{
-    QDialog *earlier = slot.data();
-    slot = dialog;
-    if (!earlier || earlier == dialog)
-        return;
-    if (runningDialogs.contains(earlier))
-        retiredDialogs.append(earlier);
-    else
-        delete earlier;
-}
-
 bool MainForm::runModal(QDialog *dialog, const std::function<void()> &run)
 {
-    QPointer<MainForm> self(this);
-    QPointer<QDialog> guard(dialog);
-    runningDialogs.append(dialog);
-    {
-        BusyScope busy(this);
-        run();
-    }
-    if (!self)
-        return false; // the panel was closed while the dialog ran
-    runningDialogs.removeOne(dialog);
-    // A dialog that a later one of its kind replaced while it ran goes now.
-    if (retiredDialogs.removeOne(dialog) && guard)
-        delete guard.data();
-    return !closed;
-}
-
-void MainForm::releaseDialogs()
-{
-    // A dialog whose modal loop is still on the stack must outlive this panel
-    // until that loop has returned; every other one goes with the panel.
-    if (QDialog *dialog = stationDialog.data()) {
-        if (!runningDialogs.contains(dialog))
-            delete dialog;
-    }
-    for (QDialog *dialog : qAsConst(runningDialogs)) {
-        if (dialog->isVisible())
-            dialog->reject();
-        dialog->setParent(nullptr);
-        dialog->deleteLater();
-    }
-    runningDialogs.clear();
-    retiredDialogs.clear();
-}
-
-CMyMessageDlg *MainForm::currentMessageDialog() const
-{
-    return messageDialog.data();
-}
-
-StationSel *MainForm::currentStationDialog() const
-{
-    return stationDialog.data();
-}
-
-CAddInfoDlg *MainForm::currentEditorDialog() const
-{
-    return editorDialog.data();
+    // Nothing of a panel deleted while the dialog ran may be read.
+    return dialogKeeper.runModal(dialog, run) && !closed;
 }
 
 bool MainForm::showNotice(const QString &text)
@@ -735,7 +626,7 @@ bool MainForm::showNotice(const QString &text)
         return false;
     const QPoint pos = QCursor::pos();
     auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"), text);
-    keepDialog(messageDialog, dialog);
+    dialogKeeper.keep(messageDialog, dialog);
     connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
             Qt::DirectConnection);
     return runModal(dialog, [dialog] { dialog->showInformation(); });
@@ -760,7 +651,7 @@ void MainForm::on_btnSelectStation_clicked()
         return;
     const QPoint pos = QCursor::pos();
     auto *dialog = new StationSel(&stationCfg, &pos, this);
-    keepDialog(stationDialog, dialog);
+    dialogKeeper.keep(stationDialog, dialog);
     connect(dialog, &StationSel::staSelected, this, &MainForm::on_staSelected_slot,
             Qt::DirectConnection);
     connect(dialog, &StationSel::btnClickedSignal, this, &MainForm::on_stationSel_clicked_slot,
@@ -795,66 +686,19 @@ void MainForm::on_btnClearSelect_clicked()
 
 void MainForm::zoneStateChanged(int box)
 {
-    const QCheckBox *const boxes[PA_MAX_ZONES] = {ui->chk1, ui->chk2, ui->chk3, ui->chk4,
-                                                  ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-    // Wide arithmetic: a zone number far out of range must not wrap onto a bit.
-    const qint64 zoneNo = zoneCfg.zones[box - 1].zoneNo;
-    const qint64 bit = zoneNumbersFromZero ? zoneNo : zoneNo - 1;
-    if (bit < 0 || bit > 7)
-        return;
+    // Box 1 to 8; a zone number outside the eight bits changes none.
+    const int bit = CommandFields::zoneBit(zoneCfg.zones[box - 1].zoneNo, zoneNumbersFromZero);
     unsigned char &zones = selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE];
-    if (boxes[box - 1]->isChecked())
-        zones = static_cast<unsigned char>(zones | (1u << bit));
-    else
-        zones = static_cast<unsigned char>(zones & ~(1u << bit));
-}
-
-void MainForm::on_chk1_stateChanged(int)
-{
-    zoneStateChanged(1);
-}
-
-void MainForm::on_chk2_stateChanged(int)
-{
-    zoneStateChanged(2);
-}
-
-void MainForm::on_chk3_stateChanged(int)
-{
-    zoneStateChanged(3);
-}
-
-void MainForm::on_chk4_stateChanged(int)
-{
-    zoneStateChanged(4);
-}
-
-void MainForm::on_chk5_stateChanged(int)
-{
-    zoneStateChanged(5);
-}
-
-void MainForm::on_chk6_stateChanged(int)
-{
-    zoneStateChanged(6);
-}
-
-void MainForm::on_chk7_stateChanged(int)
-{
-    zoneStateChanged(7);
-}
-
-void MainForm::on_chk8_stateChanged(int)
-{
-    zoneStateChanged(8);
+    zones = CommandFields::withZoneBit(zones, bit, zoneBoxes()[size_t(box - 1)]->isChecked());
 }
 
 // ---------------------------------------------------------------------------
 // Sources and monitoring
 
-void MainForm::startSource(int type, QPushButton *openButton)
+void MainForm::startSource(int type)
 {
-    if (closed)
+    const Source row = source(type);
+    if (closed || !row.open)
         return;
     if (broadcasting)
         return;
@@ -879,21 +723,22 @@ void MainForm::startSource(int type, QPushButton *openButton)
     command.value = value;
     // The source is on before the host hears of it: a host that closes the
     // panel from inside its start callback gets the stop for it.
-    openButton->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    row.open->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     broadcasting = true;
-    openButton->setEnabled(false);
+    row.open->setEnabled(false);
     setOptionWidgetsEnabled(false);
     for (QPushButton *button : sourceButtons()) {
-        if (button != openButton && button != closeButton(type))
+        if (button != row.open && button != row.close)
             button->setEnabled(false);
     }
     sendCommand(true);
 }
 
-void MainForm::stopSource(int type, QPushButton *openButton)
+void MainForm::stopSource(int type)
 {
     // Only the source that is on can be stopped.
-    if (closed || !broadcasting || command.type != type)
+    QPushButton *const openButton = source(type).open;
+    if (closed || !broadcasting || command.type != type || !openButton)
         return;
     QPointer<MainForm> self(this);
     if (!checkSelection())
@@ -912,66 +757,26 @@ void MainForm::stopSource(int type, QPushButton *openButton)
         button->setEnabled(true);
 }
 
-void MainForm::on_btnOpenFAS_clicked()
+// The monitoring record for a start (value 1) or a stop (value 0): the record of
+// the current selection with the monitoring type. False when the selection
+// check refused it.
+bool MainForm::fillListenCommand(int value)
 {
-    startSource(PA_CMD_FIRE_ALARM, ui->btnOpenFAS);
-}
-
-void MainForm::on_btnCloseFAS_clicked()
-{
-    stopSource(PA_CMD_FIRE_ALARM, ui->btnOpenFAS);
-}
-
-void MainForm::on_btnOpenMicrophone_clicked()
-{
-    startSource(PA_CMD_MICROPHONE, ui->btnOpenMicrophone);
-}
-
-void MainForm::on_btnCloseMicrophone_clicked()
-{
-    stopSource(PA_CMD_MICROPHONE, ui->btnOpenMicrophone);
-}
-
-void MainForm::on_btnOpenPreRecord_clicked()
-{
-    startSource(PA_CMD_PRE_RECORD, ui->btnOpenPreRecord);
-}
-
-void MainForm::on_btnClosePreRecord_clicked()
-{
-    stopSource(PA_CMD_PRE_RECORD, ui->btnOpenPreRecord);
-}
-
-void MainForm::on_btnOpenBGMusic_clicked()
-{
-    startSource(PA_CMD_BG_MUSIC, ui->btnOpenBGMusic);
-}
-
-void MainForm::on_btnCloseBGMusic_clicked()
-{
-    stopSource(PA_CMD_BG_MUSIC, ui->btnOpenBGMusic);
-}
-
-void MainForm::on_btnOpenInformation_clicked()
-{
-    startSource(PA_CMD_TEXT, ui->btnOpenInformation);
-}
-
-void MainForm::on_btnCloseInformation_clicked()
-{
-    stopSource(PA_CMD_TEXT, ui->btnOpenInformation);
+    if (!checkSelection())
+        return false;
+    fillCommand();
+    listenCommand = command;
+    listenCommand.type = PA_CMD_MONITOR;
+    listenCommand.value = value;
+    return true;
 }
 
 void MainForm::on_btnOpenListen_clicked()
 {
     if (closed)
         return;
-    if (!checkSelection())
+    if (!fillListenCommand(1))
         return;
-    fillCommand();
-    listenCommand = command;
-    listenCommand.type = PA_CMD_MONITOR;
-    listenCommand.value = 1;
     // On before the host hears of it, as a source is.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     listening = true;
@@ -985,12 +790,8 @@ void MainForm::on_btnCloseListen_clicked()
         return;
     if (!listening)
         return;
-    if (!checkSelection())
+    if (!fillListenCommand(0))
         return;
-    fillCommand();
-    listenCommand = command;
-    listenCommand.type = PA_CMD_MONITOR;
-    listenCommand.value = 0;
     // Off before the host hears of it: a host that closes the panel from
     // inside its stop callback gets no second stop.
     ui->btnOpenListen->setStyleSheet(QString::fromLatin1(buttonStyle));
@@ -1082,7 +883,7 @@ void MainForm::on_btnAddInfo_clicked()
     PAInfo record;
     std::memset(&record, 0, sizeof record);
     auto *dialog = new CAddInfoDlg(record, &pos, 0, this);
-    keepDialog(editorDialog, dialog);
+    dialogKeeper.keep(editorDialog, dialog);
     connect(dialog, &CAddInfoDlg::addInfo, this, &MainForm::on_addInfo_slot, Qt::DirectConnection);
     runModal(dialog, [dialog] { dialog->exec(); });
 }
@@ -1121,7 +922,7 @@ void MainForm::on_btnModifyInfo_clicked()
     const QPoint pos = QCursor::pos();
     const PAInfo record = textMessages.at(row);
     auto *dialog = new CAddInfoDlg(record, &pos, 1, this);
-    keepDialog(editorDialog, dialog);
+    dialogKeeper.keep(editorDialog, dialog);
     connect(dialog, &CAddInfoDlg::modifyInfo, this, &MainForm::on_modifyInfo_slot,
             Qt::DirectConnection);
     runModal(dialog, [dialog] { dialog->exec(); });
@@ -1135,8 +936,8 @@ void MainForm::on_modifyInfo_slot(PAInfo &info)
         PAInfo &entry = textMessages[i];
         if (entry.id != info.id)
             continue;
-        copyTextField(entry.title, info.title, int(sizeof entry.title));
-        copyTextField(entry.content, info.content, int(sizeof entry.content));
+        CommandFields::copyTextField(entry.title, info.title, int(sizeof entry.title));
+        CommandFields::copyTextField(entry.content, info.content, int(sizeof entry.content));
         if (!notifyTextMessageModified(i))
             return;
         break;
@@ -1153,7 +954,7 @@ void MainForm::on_btnDelectInfo_clicked()
     const QPoint pos = QCursor::pos();
     auto *dialog =
             new CMyMessageDlg(&pos, this, QStringLiteral("PA"), tr("是否确定删除此文本播报信息?"));
-    keepDialog(messageDialog, dialog);
+    dialogKeeper.keep(messageDialog, dialog);
     connect(dialog, &CMyMessageDlg::btnClickedSignal, this, &MainForm::on_messagebox_clicked_slot,
             Qt::DirectConnection);
     // Only an answer of this dialog counts, not one left over from an earlier one.

@@ -1,6 +1,7 @@
 #ifndef PAPANEL_MAINFORM_H
 #define PAPANEL_MAINFORM_H
 
+#include "panel/dialogkeeper.h"
 #include "plugin/hostinterface.h"
 
 #include <QByteArray>
@@ -9,11 +10,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class CAddInfoDlg;
 class CMyMessageDlg;
 class Logger;
+class QCheckBox;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -44,22 +47,17 @@ public:
     void shutDown();
     // Whether one of the panel's host calls or modal dialogs is on the stack:
     // the toolkit's event handlers below it still use the panel's widgets.
-    bool isBusy() const { return busyDepth > 0; }
+    bool isBusy() const { return dialogKeeper.isBusy(); }
     // Has the event loop delete the panel once the outermost of its host calls
     // and modal dialogs has returned.
     void deleteWhenIdle();
-
-    // Milliseconds of a monotonic clock; drives the countdown and the
-    // button-close timer. setClock(nullptr) goes back to the steady clock.
-    using Clock = qint64 (*)();
-    static void setClock(Clock clock);
-    static qint64 clockMs();
 
     // The answers of the last confirmation and station dialogs of any panel.
     static int lastMessageBoxResult;
     static int lastStationDialogResult;
 
-    // Read-only views of the panel's state, for the host's diagnostics and tests.
+    // Read-only views of the panel's state through its meta-object, for a
+    // host's diagnostics: they reach a panel inside the loaded library.
     Q_INVOKABLE int stationCount() const { return stationCfg.stationCount; }
     Q_INVOKABLE int textMessageCount() const { return textMessages.size(); }
     Q_INVOKABLE int context() const { return hostContext; }
@@ -67,20 +65,6 @@ public:
     {
         return QByteArray(reinterpret_cast<const char *>(&status), int(sizeof status));
     }
-    const QList<PAInfo> &messages() const { return textMessages; }
-    const QByteArray &selectedStationBits() const { return stationBits; }
-    const QStringList &selectedStations() const { return selectedStationNames; }
-    const SelectionMask &zoneSelection() const { return selectionMask; }
-    const PaCommand &sourceCommand() const { return command; }
-    bool isBroadcasting() const { return broadcasting; }
-    bool isListening() const { return listening; }
-    bool zonesNumberedFromZero() const { return zoneNumbersFromZero; }
-    int countdownSeconds() const { return remainingSeconds; }
-    const char *normalButtonStyle() const { return buttonStyle; }
-    const char *activeButtonStyleSheet() const { return activeButtonStyle; }
-    CMyMessageDlg *currentMessageDialog() const;
-    StationSel *currentStationDialog() const;
-    CAddInfoDlg *currentEditorDialog() const;
 
     // The identifier test of a new text message against the sorted identifiers
     // in use.
@@ -110,37 +94,70 @@ private slots:
     void on_btnClearSelect_clicked();
     void on_btnOpenListen_clicked();
     void on_btnCloseListen_clicked();
-    void on_btnOpenFAS_clicked();
-    void on_btnCloseFAS_clicked();
-    void on_btnOpenMicrophone_clicked();
-    void on_btnCloseMicrophone_clicked();
-    void on_btnOpenPreRecord_clicked();
-    void on_btnClosePreRecord_clicked();
-    void on_btnOpenBGMusic_clicked();
-    void on_btnCloseBGMusic_clicked();
-    void on_btnOpenInformation_clicked();
-    void on_btnCloseInformation_clicked();
+    void on_btnOpenFAS_clicked() { startSource(PA_CMD_FIRE_ALARM); }
+    void on_btnCloseFAS_clicked() { stopSource(PA_CMD_FIRE_ALARM); }
+    void on_btnOpenMicrophone_clicked() { startSource(PA_CMD_MICROPHONE); }
+    void on_btnCloseMicrophone_clicked() { stopSource(PA_CMD_MICROPHONE); }
+    void on_btnOpenPreRecord_clicked() { startSource(PA_CMD_PRE_RECORD); }
+    void on_btnClosePreRecord_clicked() { stopSource(PA_CMD_PRE_RECORD); }
+    void on_btnOpenBGMusic_clicked() { startSource(PA_CMD_BG_MUSIC); }
+    void on_btnCloseBGMusic_clicked() { stopSource(PA_CMD_BG_MUSIC); }
+    void on_btnOpenInformation_clicked() { startSource(PA_CMD_TEXT); }
+    void on_btnCloseInformation_clicked() { stopSource(PA_CMD_TEXT); }
     void on_lwBroadcastText_currentRowChanged(int currentRow);
     void on_horizSliderVolume_sliderReleased();
     void on_horizSliderVolume_valueChanged(int value);
     void on_btnAddInfo_clicked();
     void on_btnModifyInfo_clicked();
     void on_btnDelectInfo_clicked();
-    void on_chk1_stateChanged(int arg1);
-    void on_chk2_stateChanged(int arg1);
-    void on_chk3_stateChanged(int arg1);
-    void on_chk4_stateChanged(int arg1);
-    void on_chk5_stateChanged(int arg1);
-    void on_chk6_stateChanged(int arg1);
-    void on_chk7_stateChanged(int arg1);
-    void on_chk8_stateChanged(int arg1);
+    void on_chk1_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(1); }
+    void on_chk2_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(2); }
+    void on_chk3_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(3); }
+    void on_chk4_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(4); }
+    void on_chk5_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(5); }
+    void on_chk6_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(6); }
+    void on_chk7_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(7); }
+    void on_chk8_stateChanged([[maybe_unused]] int arg1) { zoneStateChanged(8); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    // Initialisation.
+    friend class MainFormProbe; // the panel tests' view of its state
+
+    // Milliseconds of a monotonic clock; drives the countdown and the
+    // button-close timer. setClock(nullptr) goes back to the steady clock.
+    using Clock = qint64 (*)();
+    static void setClock(Clock clock);
+    static qint64 clockMs();
+
+    // A broadcast source: its command type, its two buttons and its time label.
+    struct Source
+    {
+        int type = 0;
+        QPushButton *open = nullptr;
+        QPushButton *close = nullptr;
+        QLabel *time = nullptr;
+    };
+    // The sources, in the order of their rows.
+    static constexpr int sourceCount = 5;
+    std::array<Source, sourceCount> sources() const;
+    // The source of a command type; all null for a type that is no source.
+    Source source(int type) const;
+    // The open buttons, then the close buttons.
+    QList<QPushButton *> sourceButtons() const;
+    QLabel *timeLabel(int type) const { return source(type).time; }
+    // chk1 to chk8.
+    std::array<QCheckBox *, PA_MAX_ZONES> zoneBoxes() const;
+
+    // Initialisation, in the order on_initUI() takes the steps.
+    void showZoneBoxes();
+    void fillPlayCounts();
+    void fillCatalogues();
+    void setUpVolumeSlider();
+    void fillTextMessageList();
+    void resetButtons();
     void selectOwnStation();
 
     // Command dispatch.
@@ -150,16 +167,18 @@ private:
     void restoreButtons();
     void lockSourceButtons();
     void setOptionWidgetsEnabled(bool on);
+    // callHost() and callTextHost() skip a closed panel and return false when the
+    // host closed the panel meanwhile; invokeCommand() is the call itself.
     bool callHost(const PaHostSlot &slot, PaCommand *record);
     bool callTextHost(const PaHostSlot &slot, const PAInfo &record);
-    QLabel *timeLabel(int type) const;
-    QPushButton *closeButton(int type) const;
-    QList<QPushButton *> sourceButtons() const;
+    bool invokeCommand(const PaHostSlot &slot, PaCommand *record);
 
     // Sources and zones.
-    void startSource(int type, QPushButton *openButton);
-    void stopSource(int type, QPushButton *openButton);
+    void startSource(int type);
+    void stopSource(int type);
+    bool fillListenCommand(int value);
     void zoneStateChanged(int box);
+    void setZoneBoxTexts();
     void sendVolume(int value);
     void reapplyHostTexts();
 
@@ -170,21 +189,16 @@ private:
     bool notifyTextMessageModified(int index);
     bool notifyTextMessageDeleted(PAInfo record);
 
-    // Dialogs: the last one of each kind is kept, earlier ones are released as
-    // soon as their modal loop has ended.
+    // Dialogs. runModal() returns false when the panel was closed meanwhile.
     bool showNotice(const QString &text);
-    template<class Dialog> void keepDialog(QPointer<Dialog> &slot, Dialog *dialog);
     bool runModal(QDialog *dialog, const std::function<void()> &run);
-    void releaseDialogs();
-
-    class BusyScope;
 
     bool broadcasting = false;
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;
     bool closed = false; // shut down; waiting only to be deleted
-    int busyDepth = 0; // host calls and modal loops of this panel on the stack
-    bool deletePending = false; // deleteWhenIdle() waits for busyDepth 0
+    // The dialogs, and the host calls and modal loops of this panel on the stack.
+    DialogKeeper dialogKeeper{this};
     StationConfigBlock stationCfg;
     ZoneConfigBlock zoneCfg;
     char buttonStyle[4096];
@@ -211,8 +225,6 @@ private:
     QList<PAInfo> textMessages;
     bool listening = false;
     PaCommand listenCommand;
-    QList<QDialog *> runningDialogs; // modal loops on the stack, innermost last
-    QList<QDialog *> retiredDialogs; // replaced while running; deleted when their loop ends
 };
 
 #endif // PAPANEL_MAINFORM_H

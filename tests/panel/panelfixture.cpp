@@ -235,12 +235,12 @@ void PanelHost::click(const char *buttonName)
 
 void TestClock::install()
 {
-    MainForm::setClock(&readTestClock);
+    MainFormProbe::setClock(&readTestClock);
 }
 
 void TestClock::uninstall()
 {
-    MainForm::setClock(nullptr);
+    MainFormProbe::setClock(nullptr);
 }
 
 void TestClock::set(qint64 ms)

@@ -1,6 +1,7 @@
 #ifndef PAPANEL_TESTS_PANELFIXTURE_H
 #define PAPANEL_TESTS_PANELFIXTURE_H
 
+#include "mainformprobe.h"
 #include "panel/mainform.h"
 #include "plugin/hostinterface.h"
 

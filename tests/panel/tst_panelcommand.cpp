@@ -279,11 +279,11 @@ void TestPanelCommand::nullStartFunction()
     host.checkZones({1});
     host.click("btnOpenMicrophone");
     QVERIFY(HostRecorder::calls().isEmpty());
-    QVERIFY(host.panel()->isBroadcasting());
+    QVERIFY(probe(host.panel()).isBroadcasting());
     QVERIFY(!host.widget<QPushButton>("btnOpenMicrophone")->isEnabled());
     QVERIFY(host.widget<QLabel>("lbMicrophoneTime")->isVisible());
     host.click("btnCloseMicrophone");
-    QVERIFY(!host.panel()->isBroadcasting());
+    QVERIFY(!probe(host.panel()).isBroadcasting());
     QVERIFY(HostRecorder::calls().isEmpty());
 }
 
@@ -316,7 +316,7 @@ void TestPanelCommand::countdown()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, 2);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!panel->isBroadcasting());
+    QVERIFY(!probe(panel).isBroadcasting());
     QVERIFY(label->isHidden());
     QVERIFY(!timerNamed(panel, "countdownTimer")->isActive());
     for (QPushButton *button : panel->findChildren<QPushButton *>()) {
@@ -334,13 +334,13 @@ void TestPanelCommand::countdownStepsFromTheTimeRead()
     ready.host->click("btnOpenFAS");
     TestClock::advance(1500); // a late step
     panel->on_timeout();
-    QCOMPARE(panel->countdownSeconds(), 9);
+    QCOMPARE(probe(panel).countdownSeconds(), 9);
     TestClock::advance(999); // 1,000 ms after the late step is not yet reached
     panel->on_timeout();
-    QCOMPARE(panel->countdownSeconds(), 9);
+    QCOMPARE(probe(panel).countdownSeconds(), 9);
     TestClock::advance(1);
     panel->on_timeout();
-    QCOMPARE(panel->countdownSeconds(), 8);
+    QCOMPARE(probe(panel).countdownSeconds(), 8);
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("8s"));
 }
 
@@ -364,7 +364,7 @@ void TestPanelCommand::countdownAtOrBelowZero()
     MainForm *panel = ready.host->panel();
     auto *label = ready.host->widget<QLabel>("lbMicrophoneTime");
     ready.host->click("btnOpenMicrophone");
-    QVERIFY(panel->isBroadcasting());
+    QVERIFY(probe(panel).isBroadcasting());
     TestClock::advance(1000);
     panel->on_timeout();
     // The first step stops the source.
@@ -375,7 +375,7 @@ void TestPanelCommand::countdownAtOrBelowZero()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, 2);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!panel->isBroadcasting());
+    QVERIFY(!probe(panel).isBroadcasting());
 }
 
 void TestPanelCommand::operatorStopEndsCountdown()
@@ -384,7 +384,7 @@ void TestPanelCommand::operatorStopEndsCountdown()
     prepare(ready, 3);
     MainForm *panel = ready.host->panel();
     ready.host->click("btnOpenBGMusic"); // empty catalogue: nothing happens
-    QVERIFY(!panel->isBroadcasting());
+    QVERIFY(!probe(panel).isBroadcasting());
     ready.host->click("btnOpenMicrophone");
     TestClock::advance(1000);
     panel->on_timeout();
@@ -410,7 +410,7 @@ void TestPanelCommand::refusedStopKeepsSourceOn()
     QCOMPARE(seen, QStringLiteral("未选择车站！请先选择车站。"));
     QCOMPARE(MainForm::lastMessageBoxResult, 1);
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(panel->isBroadcasting());
+    QVERIFY(probe(panel).isBroadcasting());
     for (QPushButton *button : panel->findChildren<QPushButton *>()) {
         const QString name = button->objectName();
         if ((name.startsWith(QLatin1String("btnOpen"))
@@ -422,7 +422,7 @@ void TestPanelCommand::refusedStopKeepsSourceOn()
     ready.host->selectStations("1", {QStringLiteral("S1")});
     ready.host->click("btnCloseMicrophone");
     QCOMPARE(HostRecorder::commands().size(), 2);
-    QVERIFY(!panel->isBroadcasting());
+    QVERIFY(!probe(panel).isBroadcasting());
 }
 
 void TestPanelCommand::refusedAutomaticStop()
@@ -439,7 +439,7 @@ void TestPanelCommand::refusedAutomaticStop()
     panel->on_timeout();
     QCOMPARE(seen, QStringLiteral("未选择区域！请先选择区域。"));
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(panel->isBroadcasting());
+    QVERIFY(probe(panel).isBroadcasting());
     QVERIFY(!timerNamed(panel, "countdownTimer")->isActive());
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("0s"));
     QVERIFY(ready.host->widget<QPushButton>("btnCloseFAS")->isEnabled());
@@ -479,7 +479,7 @@ void TestPanelCommand::buttonCloseTimer()
     TestClock::advance(1);
     panel->on_timerBtnClose();
     QVERIFY(!timer->isActive());
-    QVERIFY(panel->isBroadcasting());
+    QVERIFY(probe(panel).isBroadcasting());
 }
 
 void TestPanelCommand::statusIsStored()
@@ -505,7 +505,7 @@ void TestPanelCommand::clearSelectTimerSlot()
     Ready ready;
     prepare(ready);
     MainForm *panel = ready.host->panel();
-    QCOMPARE(int(panel->zoneSelection().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x03);
+    QCOMPARE(int(probe(panel).zoneSelection().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x03);
     QTimer *timer = timerNamed(panel, "clearSelectTimer");
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), 10000);
@@ -513,7 +513,7 @@ void TestPanelCommand::clearSelectTimerSlot()
     panel->on_timeout_clearSelect();
     QVERIFY(!ready.host->widget<QCheckBox>("chk1")->isChecked());
     QVERIFY(!ready.host->widget<QCheckBox>("chk2")->isChecked());
-    QCOMPARE(int(panel->zoneSelection().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(probe(panel).zoneSelection().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
 }
 
 void TestPanelCommand::closeWhileMonitoringAndSource()
@@ -696,9 +696,9 @@ void TestPanelCommand::nestedNoticesAreReleased()
 
     QVERIFY(inner);
     QVERIFY(outer.isNull()); // released once its loop had returned
-    QCOMPARE(panel->currentMessageDialog(), static_cast<CMyMessageDlg *>(inner.data()));
+    QCOMPARE(probe(panel).currentMessageDialog(), static_cast<CMyMessageDlg *>(inner.data()));
     QCOMPARE(panel->findChildren<CMyMessageDlg *>().size(), 1);
-    QVERIFY(panel->isBroadcasting());
+    QVERIFY(probe(panel).isBroadcasting());
     QVERIFY(HostRecorder::commands().size() == 1);
 }
 

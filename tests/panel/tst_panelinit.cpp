@@ -70,7 +70,7 @@ void TestPanelInit::blocksAreCopied()
     blocks.stations().stationCount = 3;
     blocks.audio().textMessages[0].id = 9;
     QCOMPARE(host.panel()->stationCount(), 64);
-    QCOMPARE(host.panel()->messages().first().id, 4);
+    QCOMPARE(probe(host.panel()).messages().first().id, 4);
 }
 
 void TestPanelInit::showHideShowKeepsItemCounts()
@@ -147,7 +147,7 @@ void TestPanelInit::zoneNumberingBase()
     blocks.addZone(firstZoneNo, "a");
     blocks.addZone(firstZoneNo + 1, "b");
     PanelHost host(blocks);
-    QCOMPARE(host.panel()->zonesNumberedFromZero(), fromZero);
+    QCOMPARE(probe(host.panel()).zonesNumberedFromZero(), fromZero);
 }
 
 void TestPanelInit::catalogues()
@@ -248,8 +248,8 @@ void TestPanelInit::ownStation()
         blocks.addStation(numbers.at(i), "S" + QByteArray::number(i), groups.at(i));
     blocks.audio().stationLock = 1;
     PanelHost host(blocks);
-    QCOMPARE(host.panel()->selectedStationBits(), bits);
-    QCOMPARE(host.panel()->selectedStations(), QStringList{shown});
+    QCOMPARE(probe(host.panel()).selectedStationBits(), bits);
+    QCOMPARE(probe(host.panel()).selectedStations(), QStringList{shown});
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), shown);
     QVERIFY(!host.widget<QPushButton>("btnSelectStation")->isEnabled());
 }
@@ -264,8 +264,8 @@ void TestPanelInit::missingOwnStationIsLogged()
     blocks.audio().stationLock = 1;
     PanelHost host(blocks);
 
-    QVERIFY(host.panel()->selectedStations().isEmpty());
-    QCOMPARE(host.panel()->selectedStationBits(), QByteArray("1000"));
+    QVERIFY(probe(host.panel()).selectedStations().isEmpty());
+    QCOMPARE(probe(host.panel()).selectedStationBits(), QByteArray("1000"));
     QVERIFY(host.widget<QLabel>("lbStationName")->text().isEmpty());
     QVERIFY(!host.widget<QPushButton>("btnSelectStation")->isEnabled());
 
@@ -301,7 +301,7 @@ void TestPanelInit::unselectableOwnStation()
     blocks.audio().stationLock = 1;
     HostRecorder::clear();
     PanelHost host(blocks);
-    QCOMPARE(host.panel()->selectedStationBits(), QByteArray());
+    QCOMPARE(probe(host.panel()).selectedStationBits(), QByteArray());
 
     // Found but not addressable: every command is refused with the
     // no-station notice, none goes to station 1 instead.
@@ -316,8 +316,8 @@ void TestPanelInit::unselectableOwnStation()
             QCOMPARE(text, QStringLiteral("未选择车站！请先选择车站。"));
     }
     QVERIFY(HostRecorder::commands().isEmpty());
-    QVERIFY(!host.panel()->isBroadcasting());
-    QVERIFY(!host.panel()->isListening());
+    QVERIFY(!probe(host.panel()).isBroadcasting());
+    QVERIFY(!probe(host.panel()).isListening());
 
     QFile log(logPath());
     QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(logPath()));
@@ -330,7 +330,7 @@ void TestPanelInit::listeningButtonsAfterInit()
 {
     PanelBlocks blocks;
     PanelHost host(blocks);
-    const QString normal = QString::fromLatin1(host.panel()->normalButtonStyle());
+    const QString normal = QString::fromLatin1(probe(host.panel()).normalButtonStyle());
     for (const char *name :
          {"btnSelectRegionAll", "btnClearSelect", "btnSelectStation", "btnOpenListen",
           "btnCloseListen", "btnOpenFAS", "btnCloseFAS", "btnAddInfo", "btnDelectInfo"}) {
@@ -341,7 +341,7 @@ void TestPanelInit::listeningButtonsAfterInit()
     QVERIFY(normal.startsWith(QStringLiteral("QPushButton { background-color : qlineargradient(")));
     QVERIFY(normal.contains(
             QStringLiteral("stop:0 rgba(200,208,241,255), stop:1 rgba(200,208,241,255)")));
-    QVERIFY(QString::fromLatin1(host.panel()->activeButtonStyleSheet())
+    QVERIFY(QString::fromLatin1(probe(host.panel()).activeButtonStyleSheet())
                     .contains(QStringLiteral(
                             "stop:0 rgba(255,227,0,255), stop:1 rgba(255,227,0,255)")));
 }

@@ -500,9 +500,9 @@ void TestPanelLanguage::panelSwitchesAndKeepsState()
     QVERIFY(switchTo(PanelLanguage::Chinese));
     faults = compare(chinese, snapshot(panel), Texts());
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
-    QVERIFY(panel->isBroadcasting());
-    QVERIFY(panel->isListening());
-    QCOMPARE(panel->countdownSeconds(), 179);
+    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(probe(panel).isListening());
+    QCOMPARE(probe(panel).countdownSeconds(), 179);
 }
 
 void TestPanelLanguage::commandsAfterSwitchCarryShownText()
