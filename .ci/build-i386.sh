@@ -10,16 +10,13 @@ cd "$(dirname "$0")/.."
 build=${1:-build-i386}
 jobs=$(nproc)
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-fi
+. scripts/as-root.sh
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "Adding the i386 architecture to dpkg"
-    "${sudo[@]}" dpkg --add-architecture i386
+    as_root dpkg --add-architecture i386
     # The package lists of the new architecture are fetched by the install below.
-    "${sudo[@]}" apt-get update
+    as_root apt-get update
 fi
 
 # gcc/g++ -m32 with the 32-bit C and C++ runtimes; Qt, GLib and X11 for i386

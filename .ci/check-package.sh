@@ -30,19 +30,17 @@ fail() {
     exit 1
 }
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
-fi
+. scripts/as-root.sh
+. scripts/xdrive.sh
+xd_fail() { fail "$@"; }
 
 scripts/install-deps.sh
 
-xvfb_pid=
 installed_here=
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    xd_stop_xvfb
     if [ -n "$installed_here" ]; then
-        "${sudo[@]}" dpkg --purge papanel >/dev/null || true
+        as_root dpkg --purge papanel >/dev/null || true
     fi
     return 0
 }
@@ -85,16 +83,7 @@ for f in include/papanel/hostinterface.h bin/pa-host share/doc/papanel/copyright
 done
 
 # An X server for the runs below.
-: >"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.txt" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -n "$(tr -dc 0-9 <"$work/displayfd")" ] && break
-    sleep 0.1
-done
-display_number=$(tr -dc 0-9 <"$work/displayfd")
-[ -n "$display_number" ] || fail "Xvfb did not start"
-export DISPLAY=:$display_number
+xd_start_xvfb "$work"
 
 # Runs the C example host for 2 seconds and checks what it reports.
 run_example() { # EXECUTABLE EXPECTED-LIBRARY
@@ -169,7 +158,7 @@ echo "Depends: $depends"
 
 step "Installing the package and running the installed pa-host"
 dpkg-query -W -f='${Status}' papanel 2>/dev/null | grep -q "install ok installed" || installed_here=1
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y \
+as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y \
     --no-install-recommends "$deb" >"$work/apt.txt" 2>&1 || {
     cat "$work/apt.txt" >&2
     fail "apt-get could not install $deb"

@@ -54,15 +54,10 @@ CAddInfoDlg::CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode,
 {
     std::memset(&info, 0, sizeof info);
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    overButton() = false;
 
     const QString style = ButtonStyle::button(ButtonStyle::normalColour);
     ui->btn_OK->setStyleSheet(style);
     ui->btn_cancle->setStyleSheet(style);
-
-    if (parent && parent->metaObject()->indexOfSignal("closeAddinfoDlgSignal()") >= 0)
-        connect(parent, SIGNAL(closeAddinfoDlgSignal()), this, SLOT(on_closeDlg()));
 
     this->modifyMode = modifyMode;
     codec = HostText::codec();
@@ -82,17 +77,11 @@ CAddInfoDlg::CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode,
                 codec->toUnicode(HostText::bytes(info.content, int(sizeof info.content))));
     }
 
-    installEventFilter(this);
-    setMouseTracking(true);
-    trackButton(ui->btn_OK);
-    trackButton(ui->btn_cancle);
-    placeAt(cursorPos);
-    installHook();
+    setUp("closeAddinfoDlgSignal()", cursorPos, watchedButtons());
 }
 
 CAddInfoDlg::~CAddInfoDlg()
 {
-    releaseHook();
     delete ui;
     ui = nullptr;
 }
@@ -183,29 +172,23 @@ void CAddInfoDlg::on_btn_OK_clicked()
     HostText::write(title, info.title, int(sizeof info.title));
     HostText::write(content, info.content, int(sizeof info.content));
 
-    QPointer<CAddInfoDlg> self(this);
-    if (modifyMode != 0)
-        emit modifyInfo(info);
-    else
-        emit addInfo(info);
-    if (!self)
-        return;
-    overButton() = false;
-    releaseHook();
-    close();
+    const Answer answer = [this] {
+        if (modifyMode != 0)
+            emit modifyInfo(info);
+        else
+            emit addInfo(info);
+    };
+    answerAndEnd({answer}, Ending::Close, FlagClearing::Always);
 }
 
 void CAddInfoDlg::on_btn_cancle_clicked()
 {
-    overButton() = false;
-    releaseHook();
-    close();
+    end(Ending::Close, FlagClearing::Always);
 }
 
 void CAddInfoDlg::on_closeDlg()
 {
-    releaseHook();
-    reject();
+    end(Ending::Reject);
 }
 
 QList<QWidget *> CAddInfoDlg::watchedButtons() const

@@ -3,7 +3,6 @@
 #include "ui_cmymessagedlg.h"
 
 #include <QPixmap>
-#include <QPointer>
 
 CMyMessageDlg::CMyMessageDlg(const QPoint *cursorPos, QWidget *parent, const QString &title,
                              const QString &text)
@@ -13,28 +12,17 @@ CMyMessageDlg::CMyMessageDlg(const QPoint *cursorPos, QWidget *parent, const QSt
     ui->setupUi(this);
     setWindowTitle(title);
     setAttribute(Qt::WA_QuitOnClose, false);
-    overButton() = false;
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     ui->labelContent->setText(text);
     ui->labelContent->setStyleSheet(QStringLiteral("color:black"));
     ui->labelContent->setWordWrap(true);
-
-    installEventFilter(this);
     setStyleSheet(QStringLiteral("background-color:rgb(240,240,240)"));
-    if (parent && parent->metaObject()->indexOfSignal("closeMessageDlgSignal()") >= 0)
-        connect(parent, SIGNAL(closeMessageDlgSignal()), this, SLOT(on_closeDlg()));
-
-    setMouseTracking(true);
-    trackButton(ui->btnYes);
-    trackButton(ui->btnNo);
-    placeAt(cursorPos);
-    installHook();
+    // Both buttons: the cancel button is watched only while it is shown.
+    setUp("closeMessageDlgSignal()", cursorPos, {ui->btnYes, ui->btnNo});
 }
 
 CMyMessageDlg::~CMyMessageDlg()
 {
-    releaseHook();
     delete ui;
     ui = nullptr;
 }
@@ -59,28 +47,17 @@ void CMyMessageDlg::showQuestion()
 
 void CMyMessageDlg::on_btnYes_clicked()
 {
-    QPointer<CMyMessageDlg> self(this);
-    emit btnClickedSignal(1);
-    if (!self)
-        return;
-    releaseHook();
-    accept();
+    answerAndEnd({[this] { emit btnClickedSignal(1); }}, Ending::Accept);
 }
 
 void CMyMessageDlg::on_btnNo_clicked()
 {
-    QPointer<CMyMessageDlg> self(this);
-    emit btnClickedSignal(0);
-    if (!self)
-        return;
-    releaseHook();
-    reject();
+    answerAndEnd({[this] { emit btnClickedSignal(0); }}, Ending::Reject);
 }
 
 void CMyMessageDlg::on_closeDlg()
 {
-    releaseHook();
-    reject();
+    end(Ending::Reject);
 }
 
 QList<QWidget *> CMyMessageDlg::watchedButtons() const

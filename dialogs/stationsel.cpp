@@ -7,7 +7,6 @@
 #include "util/hosttext.h"
 #include "util/messagefilter.h"
 
-#include <QPointer>
 #include <QTextCodec>
 #include <QVBoxLayout>
 
@@ -37,8 +36,6 @@ StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cur
 
     codec = HostText::codec();
     setWindowTitle(tr("车站选择"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    overButton() = false;
 
     std::memset(&stationCfg, 0, sizeof stationCfg);
     if (stationBlock)
@@ -53,24 +50,12 @@ StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cur
         checkBoxes[i] = nullptr;
     }
 
-    installEventFilter(this);
-    if (parent && parent->metaObject()->indexOfSignal("closeStationSelDlgSignal()") >= 0)
-        connect(parent, SIGNAL(closeStationSelDlgSignal()), this, SLOT(on_closeDlg()));
-
-    setMouseTracking(true);
-    trackButton(ui->btnConfirm);
-    trackButton(ui->btnCancel);
-    trackButton(ui->btnSelectStationAll);
-    trackButton(ui->btnClearStationSelAll);
-
-    placeAt(cursorPos);
-    installHook();
+    setUp("closeStationSelDlgSignal()", cursorPos, watchedButtons());
     buildStationGrid();
 }
 
 StationSel::~StationSel()
 {
-    releaseHook();
     delete ui;
     ui = nullptr;
 }
@@ -195,33 +180,19 @@ void StationSel::on_btnConfirm_clicked()
     selectedNames.clear();
     const QByteArray stationBits = buildSelection();
     const QStringList names = selectedNames;
-
-    QPointer<StationSel> self(this);
-    emit staSelected(stationBits, names);
-    if (!self)
-        return;
-    emit btnClickedSignal(1);
-    if (!self)
-        return;
-    releaseHook();
-    accept();
+    const Answer selection = [&] { emit staSelected(stationBits, names); };
+    const Answer confirmed = [this] { emit btnClickedSignal(1); };
+    answerAndEnd({selection, confirmed}, Ending::Accept);
 }
 
 void StationSel::on_btnCancel_clicked()
 {
-    QPointer<StationSel> self(this);
-    emit btnClickedSignal(0);
-    if (!self)
-        return;
-    overButton() = false;
-    releaseHook();
-    reject();
+    answerAndEnd({[this] { emit btnClickedSignal(0); }}, Ending::Reject, FlagClearing::Always);
 }
 
 void StationSel::on_closeDlg()
 {
-    releaseHook();
-    reject();
+    end(Ending::Reject);
 }
 
 QList<QWidget *> StationSel::watchedButtons() const

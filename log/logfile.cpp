@@ -107,9 +107,11 @@ bool LogFile::isDirectory(const QByteArray &path)
 
 bool LogFile::makeDirectories(const QByteArray &path)
 {
-    if (path.isEmpty() || isDirectory(path))
+    if (path.isEmpty())
         return false;
-    return QDir().mkpath(QString::fromUtf8(path));
+    if (isDirectory(path))
+        return true;
+    return QDir().mkpath(QString::fromUtf8(path)) || isDirectory(path);
 }
 
 QByteArray LogFile::encodeName(const QString &path)
@@ -264,8 +266,10 @@ bool LogFile::isDirectory(const QByteArray &path)
 // (another writer) is as good.
 bool LogFile::makeDirectories(const QByteArray &path)
 {
-    if (path.isEmpty() || isDirectory(path))
+    if (path.isEmpty())
         return false;
+    if (isDirectory(path))
+        return true;
     for (int slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
         if (path.at(slash - 1) == '/')
             continue;

@@ -58,8 +58,9 @@ public:
     static bool isFile(const QByteArray &path);
     static bool isDirectory(const QByteArray &path);
     // Creates the directory and every missing parent when no directory exists
-    // at path; true when it did. False, doing nothing, when the directory
-    // exists already, and for an empty path.
+    // at path. True when there is a directory at path at the end, whoever made
+    // it (another writer may be making it at the same moment); false when it
+    // cannot be made, and for an empty path.
     static bool makeDirectories(const QByteArray &path);
 
     // Native path from text and back. Where the local encoding cannot hold a

@@ -193,17 +193,27 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 {
     const QByteArray path = config.nativeLogFilePath;
     const bool banner = bannerPending;
-    bannerPending = false;
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        bannerPending = false;
         return;
+    }
 
     // A failed wait does not stop the write as long as the other lock holds.
     const bool mutexHeld = mutexHandle && mutexHandle->lock();
     const std::string lockPath = nativeFileLockPath().toStdString();
     bool fileLockHeld = fileLock->lock(lockPath);
-    // Only a missing directory is worth a second attempt.
-    if (!fileLockHeld && LogFile::makeDirectories(directoryOf(path)))
-        fileLockHeld = fileLock->lock(lockPath);
+    // The lock file lies in the log directory, which may not exist yet, or
+    // may have been made by another writer since the attempt above.
+    bool haveDirectory = true;
+    if (!fileLockHeld) {
+        haveDirectory = LogFile::makeDirectories(directoryOf(path));
+        if (haveDirectory)
+            fileLockHeld = fileLock->lock(lockPath);
+    }
+    // A line that cannot be written is lost with its banner; one that is
+    // dropped only for want of a lock leaves the banner to the next line.
+    if (mutexHeld || fileLockHeld || !haveDirectory)
+        bannerPending = false;
 
     if (mutexHeld || fileLockHeld) {
         // The rotation test, made on the open file (it is the common case

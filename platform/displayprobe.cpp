@@ -27,6 +27,8 @@ DisplayProbe::Result DisplayProbe::wayland(const char *, const char *, const cha
 #include <cstring>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stddef.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -358,6 +360,48 @@ bool answersRequest(const Socket &socket, const void *request, std::size_t size,
     }
 }
 
+// libxcb writes to its socket without MSG_NOSIGNAL: a server that closes the
+// connection just before such a write raises SIGPIPE, which ends a host that
+// does not handle it. While an object of this class lives, SIGPIPE is blocked
+// in this thread; one raised meanwhile is taken back before the old mask
+// returns (one that was pending before is left alone).
+class SigpipeBlock
+{
+public:
+    SigpipeBlock()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        m_wasPending = isPending();
+        m_blocked = ::pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous) == 0;
+    }
+    ~SigpipeBlock()
+    {
+        if (!m_blocked)
+            return;
+        if (!m_wasPending && isPending()) {
+            const timespec noWait = {0, 0};
+            while (::sigtimedwait(&m_pipe, nullptr, &noWait) < 0 && errno == EINTR) { }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock &) = delete;
+    SigpipeBlock &operator=(const SigpipeBlock &) = delete;
+
+private:
+    static bool isPending()
+    {
+        sigset_t pending;
+        sigemptyset(&pending);
+        return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+    bool m_blocked = false;
+};
+
 DisplayProbe::Result failure(std::string reason)
 {
     DisplayProbe::Result result;
@@ -438,18 +482,26 @@ DisplayProbe::Result DisplayProbe::x11(const char *displayName, int timeoutMs)
     if (!answersRequest(socket, setup, sizeof setup, x11SetupAnswerLength, "an X server", deadline,
                         timeoutMs, &why))
         return failure(display + ": " + why);
-    socket.reset();
 
     // The server answers; now as the toolkit will connect, authorisation
-    // included.
+    // included. The first connection is closed only after this one is made:
+    // a server whose last client leaves resets, and would drop this one.
     int connectedScreen = 0;
-    xcb_connection_t *connection = xcb_connect(displayName, &connectedScreen);
+    xcb_connection_t *connection = nullptr;
+    {
+        const SigpipeBlock noSigpipe;
+        connection = xcb_connect(displayName, &connectedScreen);
+    }
     const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error != 0)
+    socket.reset();
+    if (error != 0) {
+        xcb_disconnect(connection);
         return failure(display + ": " + xcbErrorText(error, screen));
+    }
     Result result;
     result.answers = true;
+    result.connection = std::shared_ptr<void>(
+            connection, [](void *held) { xcb_disconnect(static_cast<xcb_connection_t *>(held)); });
     return result;
 }
 

@@ -185,6 +185,7 @@ PlatformCheck PlatformCheck::run(const QProcessEnvironment &environment, int tim
         if (probe.answers) {
             check.m_canStart = true;
             check.m_platform = name;
+            check.m_display = probe.connection;
             return check;
         }
         failures.append(QStringLiteral("platform %1: %2")

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Decides, before any application object exists, whether the toolkit's
 // platform plug-in can start in this process. Creating a QGuiApplication whose
 // platform cannot start ends the process (the toolkit aborts), so a plug-in
@@ -27,6 +29,11 @@
 // or need devices that cannot be checked without starting them.
 //
 // On Windows and macOS the platform is the system's own and always starts.
+//
+// When the X server answered, the check keeps the probe's connection to it
+// open (see DisplayProbe::Result::connection) until releaseDisplay() or until
+// the check and its copies are gone: keep it until the application object has
+// been made, so that the server still has a client when the toolkit connects.
 class PlatformCheck
 {
 public:
@@ -39,6 +46,10 @@ public:
     QString platform() const { return m_platform; }
     // When none can start, why not: one line naming each platform tried.
     QString reason() const { return m_reason; }
+    // Whether the probe's connection to the X server is still open, and
+    // closing it.
+    bool holdsDisplay() const { return m_display != nullptr; }
+    void releaseDisplay() { m_display.reset(); }
 
     // The platform names to try, lower case, options removed, in order.
     static QStringList requestedPlatforms(const QProcessEnvironment &environment);
@@ -52,6 +63,7 @@ private:
     bool m_canStart = false;
     QString m_platform;
     QString m_reason;
+    std::shared_ptr<void> m_display;
 };
 
 #endif // PAPANEL_PLATFORMCHECK_H

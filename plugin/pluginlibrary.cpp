@@ -63,15 +63,18 @@ void PluginLibrary::load(void *instance)
     initPapanelResources();
     // Making the application object on a platform that cannot start would end
     // the host. Without it the library stays inert: ShowDialog refuses and
-    // the other exports find no panel.
+    // the other exports find no panel. The check keeps its connection to the
+    // display until the toolkit has made its own.
+    PlatformCheck platform;
     if (!QCoreApplication::instance()) {
-        const PlatformCheck platform = PlatformCheck::run();
+        platform = PlatformCheck::run();
         if (!platform.canStart()) {
             reportCannotStart(platform.reason());
             return;
         }
     }
     applicationFlag() = QMfcApp::pluginInstance(instance);
+    platform.releaseDisplay();
     // The toolkit may be unloaded together with this library (a host that does
     // not use it itself), so the application must not be left behind.
     if (applicationFlag())

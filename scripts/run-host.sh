@@ -34,104 +34,66 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DPAPANEL_BUILD_HOST=ON >/dev/nul
 cmake --build "$build" -j "$(nproc)" --target pa-host papanel
 pahost=$build/pa-host
 
+# pa-host is an X11 program and the panel goes into its window: the toolkit's
+# platform is X11's too, whatever the caller's environment chose.
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     echo "== Running pa-host on $DISPLAY (close the window or press Ctrl+C to end)"
-    exec "$pahost" "$@"
+    QT_QPA_PLATFORM=xcb exec "$pahost" "$@"
 fi
+
+. scripts/xdrive.sh
 
 echo "== No display: running on Xvfb"
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
 tmp=$(mktemp -d)
-xvfb_pid=
-host_pid=
 tail_pid=
 cleanup() {
     [ -n "$tail_pid" ] && kill "$tail_pid" 2>/dev/null || true
-    [ -n "$host_pid" ] && kill -KILL "$host_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    xd_cleanup
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-
-: >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -n "$(tr -dc 0-9 <"$tmp/display")" ] && break
-    sleep 0.1
-done
-display_number=$(tr -dc 0-9 <"$tmp/display")
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$display_number
-
-wait_for() { # JQ-FILTER
-    for _ in $(seq 100); do
-        jq -e -R "fromjson? | select($1)" "$tmp/out.jsonl" >/dev/null 2>&1 && return 0
-        kill -0 "$host_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "pa-host did not report: $1" >&2
-    cat "$tmp/err.txt" >&2
+xd_fail() {
+    echo "$*" >&2
+    [ ! -s "$tmp/err.txt" ] || cat "$tmp/err.txt" >&2
     exit 1
 }
-click() {
-    xdotool mousemove --sync "$1" "$2" click 1
-    sleep 0.5
-}
-# A visible window of the given size: prints "X Y".
-find_window() {
-    local id X Y WIDTH HEIGHT SCREEN WINDOW
-    for _ in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-            if [ "${WIDTH:-0}" = "$1" ] && [ "${HEIGHT:-0}" = "$2" ]; then
-                echo "$X $Y"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
+
+xd_start_xvfb "$tmp"
 
 # One run of pa-host: PANEL-PNG DIALOG-PNG (empty: none) [pa-host options...]
 operate() {
     local panel_png=$1 dialog_png=$2
     shift 2
-    : >"$tmp/out.jsonl"
-    "$pahost" --geometry 960x711+0+0 "$@" >"$tmp/out.jsonl" 2>"$tmp/err.txt" &
-    host_pid=$!
-    tail -n +1 -f "$tmp/out.jsonl" &
+    xd_start_host "$pahost" "$tmp" "$@"
+    tail -n +1 -f "$xd_out" &
     tail_pid=$!
 
-    wait_for '.call == "ShowDialog"'
-    sleep 1.5
-
     # Station dialog: stations 2 and 3 of the sample, then OK.
-    click 75 79
-    if pos=$(find_window 730 390); then
-        read -r dx dy <<<"$pos"
-        click $((dx + 160)) $((dy + 68))
-        click $((dx + 300)) $((dy + 68))
+    xd_click_on panel btnSelectStation
+    if xd_find_window station-dialog 5; then
+        xd_click_station 1
+        xd_click_station 2
         if [ -n "$dialog_png" ]; then
-            import -window root -crop 730x390+$dx+$dy +repage "$dialog_png"
+            xd_screenshot "$dialog_png" station-dialog
         fi
-        click $((dx + 597)) $((dy + 362))
+        xd_click_on station-dialog btnConfirm
     else
         echo "(the station dialog did not open)" >&2
     fi
     # Zones 1 and 2, microphone on.
-    click 43 235
-    click 168 235
-    click 639 270
-    sleep 1.5
-    import -window root -crop 960x711+0+0 +repage "$panel_png"
+    xd_click_on panel chk1
+    xd_click_on panel chk2
+    xd_click_on panel btnOpenMicrophone
+    # Two and a half seconds after the click: the microphone's count-down
+    # shows 178 s, as in the screenshots in docs/.
+    sleep 2.1
+    xd_screenshot "$panel_png" panel
     # Microphone off, then close the panel as a host does.
-    click 854 270
-    kill -TERM "$host_pid"
-    wait "$host_pid" || true
-    host_pid=
+    xd_click_on panel btnCloseMicrophone
+    kill -TERM "$xd_host_pid"
+    xd_wait_host
     sleep 0.2
     kill "$tail_pid" 2>/dev/null || true
     wait "$tail_pid" 2>/dev/null || true

@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end runs of pa-host with the real plug-in: each case starts its own
-# Xvfb, starts pa-host on a test station, clicks the panel at screen
-# coordinates with xdotool and checks the JSON lines pa-host prints.
+# Xvfb, starts pa-host on a test station, clicks the panel and its dialogs at
+# the positions named in scripts/xdrive.sh and checks the JSON lines pa-host
+# prints.
 #
 # Usage: e2e.sh CASE   (environment: PAHOST, PAPANEL_PLUGIN, WMCLOSE, E2E_DATA,
 #                       E2E_WORK; see tests/host/CMakeLists.txt)
@@ -21,24 +22,13 @@ config=$E2E_DATA/e2e-station.json
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# The host window, and so the panel, is put at (PX, PY) on the screen.
-PX=0
-PY=150
+# shellcheck source=SCRIPTDIR/../../scripts/xdrive.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xdrive.sh"
 
-xvfb_pid=
-host_pid=
-host_key=
+# The host window, and so the panel, is put at (0, 150) on the screen.
+xd_origin[panel]="0 150"
 
-cleanup() {
-    if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
-        kill -KILL "$host_pid" 2>/dev/null
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
-}
-trap cleanup EXIT
+trap xd_cleanup EXIT
 
 fail() {
     exec >&2 # also from inside $(...)
@@ -51,166 +41,43 @@ fail() {
         echo "--- pa-host errors"
         cat "$err"
     fi
-    if [ -n "$xvfb_pid" ] && command -v import >/dev/null; then
-        import -window root "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png"
+    if [ -n "$xd_xvfb_pid" ] && command -v import >/dev/null; then
+        xd_screenshot "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png"
     fi
     exit 1
 }
-
-need() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || fail "$tool is not installed"
-    done
-}
+xd_fail() { fail "$@"; }
 
 start_xvfb() {
-    need Xvfb xdotool jq
-    local fifo=$work/displayfd
-    : >"$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.txt" &
-    xvfb_pid=$!
-    local n
-    for _ in $(seq 100); do
-        n=$(tr -dc 0-9 <"$fifo")
-        [ -n "$n" ] && break
-        sleep 0.1
-    done
-    [ -n "$n" ] || fail "Xvfb did not start"
-    export DISPLAY=:$n
-}
-
-# Lines of the output selected by a jq filter (partial lines are skipped).
-lines() {
-    jq -c -R "fromjson? | select($1)" "$out" 2>/dev/null
-}
-
-count() {
-    lines "$1" | wc -l
-}
-
-wait_line() { # FILTER [SECONDS]
-    local limit=$(( ${2:-10} * 10 ))
-    for _ in $(seq "$limit"); do
-        [ "$(count "$1")" -gt 0 ] && return 0
-        if [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null; then
-            [ "$(count "$1")" -gt 0 ] && return 0
-            fail "pa-host ended while waiting for: $1"
-        fi
-        sleep 0.1
-    done
-    fail "no line matching: $1"
+    xd_start_xvfb "$work"
 }
 
 start_host() {
-    "$PAHOST" --geometry 960x711+$PX+$PY "$@" >"$out" 2>"$err" &
-    host_pid=$!
-    wait_line '.call == "ShowDialog"' 20
-    host_key=$(lines '.call == "ShowDialog"' | jq -r .key | head -1)
-    [ "$(lines '.call == "ShowDialog"' | jq -r .result)" = true ] || fail "ShowDialog failed"
-    # The panel's container is a native child window of the host window;
-    # wait until it is on the screen. The panel fills its widgets 10 ms after
-    # it is shown.
-    for _ in $(seq 100); do
-        [ -n "$(xdotool search --onlyvisible --classname papanel 2>/dev/null)" ] && break
-        sleep 0.1
-    done
-    sleep 1
+    xd_start_host "$PAHOST" "$work" "$@"
 }
 
-# Waits for pa-host to end; sets host_rc.
-wait_host() {
-    local limit=$(( ${1:-20} * 10 ))
-    for _ in $(seq "$limit"); do
-        kill -0 "$host_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$host_pid" 2>/dev/null && fail "pa-host did not end"
-    wait "$host_pid"
-    host_rc=$?
-    host_pid=
+count() {
+    xd_lines "$1" | wc -l
 }
 
-click_at() { # X Y (screen)
-    xdotool mousemove --sync "$1" "$2" click 1 || fail "xdotool could not click at $1,$2"
-    sleep 0.4
-}
-
-# Centres of the panel's widgets, relative to the panel (its fixed layout).
-panel_click() {
-    local x y
-    case $1 in
-    btnSelectStation) x=75 y=79 ;;
-    chk1) x=43 y=235 ;;
-    chk2) x=168 y=235 ;;
-    chk3) x=43 y=275 ;;
-    chk4) x=168 y=275 ;;
-    btnOpenListen) x=639 y=180 ;;
-    btnCloseListen) x=854 y=180 ;;
-    btnOpenFAS) x=639 y=225 ;;
-    btnCloseFAS) x=854 y=225 ;;
-    btnOpenMicrophone) x=639 y=270 ;;
-    btnCloseMicrophone) x=854 y=270 ;;
-    btnAddInfo) x=344 y=650 ;;
-    btnDelectInfo) x=514 y=650 ;;
-    lwBroadcastTextRow0) x=380 y=411 ;;
-    *) fail "no position for $1" ;;
-    esac
-    click_at $((PX + x)) $((PY + y))
-}
-
-# Finds a visible top-level window of the given size; prints "ID X Y".
-find_window() { # WIDTH HEIGHT
-    local id X Y WIDTH HEIGHT SCREEN WINDOW
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-        if [ "${WIDTH:-0}" = "$1" ] && [ "${HEIGHT:-0}" = "$2" ]; then
-            echo "$id $X $Y"
-            return 0
-        fi
-    done
-    return 1
-}
-
-wait_window() { # WIDTH HEIGHT WHAT
-    local found
-    for _ in $(seq 100); do
-        found=$(find_window "$1" "$2") && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    fail "the $3 (a window of $1 x $2) did not appear"
-}
-
-wait_window_gone() { # WIDTH HEIGHT WHAT
-    for _ in $(seq 50); do
-        find_window "$1" "$2" >/dev/null || return 0
-        sleep 0.1
-    done
-    fail "the $3 did not close"
-}
-
-# The confirmation dialog is 400 x 180; in its information form the OK button
-# is the right-most button of its bottom row.
+# The notice's OK button closes it.
 dismiss_notice() {
-    local found id x y
-    found=$(wait_window 400 180 "notice") || exit 1
-    read -r id x y <<<"$found"
-    click_at $((x + 346)) $((y + 152))
-    wait_window_gone 400 180 "notice"
+    xd_wait_window notice
+    xd_click_on notice btnYes
+    xd_wait_window_gone notice
 }
 
-# Opens the station dialog (730 x 390), checks the stations at the given grid
-# indices (five per row) and confirms.
+# Opens the station dialog, checks the stations at the given grid indices
+# (five per row) and confirms.
 select_stations() { # INDEX...
-    panel_click btnSelectStation
-    local found id x y i
-    found=$(wait_window 730 390 "station dialog") || exit 1
-    read -r id x y <<<"$found"
+    xd_click_on panel btnSelectStation
+    xd_wait_window station-dialog
+    local i
     for i in "$@"; do
-        click_at $((x + 10 + 140 * (i % 5) + 10)) $((y + 40 + 20 + 25 * (i / 5) + 8))
+        xd_click_station "$i"
     done
-    # btnConfirm: third of the four buttons in the row at y 350..375.
-    click_at $((x + 597)) $((y + 362))
-    wait_window_gone 730 390 "station dialog"
+    xd_click_on station-dialog btnConfirm
+    xd_wait_window_gone station-dialog
 }
 
 # In normal operation the library writes nothing to the host's stderr but the
@@ -222,7 +89,7 @@ expect_quiet_stderr() {
 }
 
 callbacks() {
-    lines 'has("callback")'
+    xd_lines 'has("callback")'
 }
 
 expect_field() { # LINE FIELD VALUE
@@ -268,15 +135,15 @@ bad_config)
 refused_start_without_stations)
     start_xvfb
     start_host --config "$config"
-    panel_click chk2
-    panel_click btnOpenMicrophone
+    xd_click_on panel chk2
+    xd_click_on panel btnOpenMicrophone
     dismiss_notice
-    panel_click btnOpenListen
+    xd_click_on panel btnOpenListen
     dismiss_notice
     [ "$(callbacks | wc -l)" -eq 0 ] || fail "commands were sent: $(callbacks)"
-    kill -TERM "$host_pid"
-    wait_host
-    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    kill -TERM "$xd_host_pid"
+    xd_wait_host
+    [ "$xd_host_rc" -eq 0 ] || fail "pa-host exited with $xd_host_rc"
     [ "$(callbacks | wc -l)" -eq 0 ] || fail "commands were sent: $(callbacks)"
     [ "$(count '.call == "unload"')" -eq 1 ] || fail "the library was not unloaded"
     ;;
@@ -288,11 +155,11 @@ microphone_two_stations_two_zones)
     select_stations 0 2
     # chk2 and chk3 are zone entries 1 and 2 (zoneBits 6), zone numbers 1
     # and 6 (mask bits 0 and 5: 33).
-    panel_click chk2
-    panel_click chk3
-    panel_click btnOpenMicrophone
-    wait_line '.callback == "startCommand"'
-    start=$(lines '.callback == "startCommand"')
+    xd_click_on panel chk2
+    xd_click_on panel chk3
+    xd_click_on panel btnOpenMicrophone
+    xd_wait_line '.callback == "startCommand"'
+    start=$(xd_lines '.callback == "startCommand"')
     [ "$(wc -l <<<"$start")" -eq 1 ] || fail "more than one start: $start"
     expect_field "$start" hostContext 42
     expect_field "$start" type 2
@@ -302,17 +169,17 @@ microphone_two_stations_two_zones)
     expect_field "$start" mask 33
     expect_field "$start" playCount 1
     expect_field "$start" text '"测试内容"'
-    panel_click btnCloseMicrophone
-    wait_line '.callback == "stopCommand"'
-    stop=$(lines '.callback == "stopCommand"')
+    xd_click_on panel btnCloseMicrophone
+    xd_wait_line '.callback == "stopCommand"'
+    stop=$(xd_lines '.callback == "stopCommand"')
     expect_field "$stop" type 2
     expect_field "$stop" value 0
     expect_field "$stop" stationHex '"102"'
     expect_field "$stop" zoneBits 6
     expect_field "$stop" mask 33
-    kill -TERM "$host_pid"
-    wait_host
-    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    kill -TERM "$xd_host_pid"
+    xd_wait_host
+    [ "$xd_host_rc" -eq 0 ] || fail "pa-host exited with $xd_host_rc"
     # Nothing was on at the close: no further stop.
     [ "$(callbacks | wc -l)" -eq 2 ] || fail "unexpected commands: $(callbacks)"
     ;;
@@ -324,22 +191,22 @@ close_while_monitoring_and_source)
         || fail "cannot write the locked configuration"
     start_xvfb
     start_host --config "$work/locked.json"
-    panel_click chk1
-    panel_click btnOpenListen
-    wait_line '.callback == "startCommand" and .type == 3'
-    panel_click btnOpenFAS
-    wait_line '.callback == "startCommand" and .type == 6'
-    fas=$(lines '.callback == "startCommand" and .type == 6')
+    xd_click_on panel chk1
+    xd_click_on panel btnOpenListen
+    xd_wait_line '.callback == "startCommand" and .type == 3'
+    xd_click_on panel btnOpenFAS
+    xd_wait_line '.callback == "startCommand" and .type == 6'
+    fas=$(xd_lines '.callback == "startCommand" and .type == 6')
     expect_field "$fas" value 65119
     expect_field "$fas" stationHex '"1"'
     expect_field "$fas" zoneBits 1
     expect_field "$fas" mask 4
     [ "$(count '.callback == "stopCommand"')" -eq 0 ] || fail "stopped too early"
-    "$WMCLOSE" "$host_key" || fail "cannot close the window"
-    wait_host
-    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    "$WMCLOSE" "$xd_host_key" || fail "cannot close the window"
+    xd_wait_host
+    [ "$xd_host_rc" -eq 0 ] || fail "pa-host exited with $xd_host_rc"
     [ "$(count '.call == "quit" and .reason == "window"')" -eq 1 ] || fail "no close by window"
-    stops=$(lines '.callback == "stopCommand"')
+    stops=$(xd_lines '.callback == "stopCommand"')
     [ "$(wc -l <<<"$stops")" -eq 2 ] || fail "expected two stops: $stops"
     first=$(head -1 <<<"$stops")
     second=$(tail -1 <<<"$stops")
@@ -357,34 +224,31 @@ text_messages_saved)
     # host's list written back by --save.
     start_xvfb
     start_host --config "$config" --save "$work/saved.json"
-    panel_click btnAddInfo
-    found=$(wait_window 430 262 "message editor") || exit 1
-    read -r id x y <<<"$found"
-    click_at $((x + 215)) $((y + 75))
+    xd_click_on panel btnAddInfo
+    xd_wait_window message-editor
+    xd_click_on message-editor textEdit_title
     xdotool type --delay 50 "Hello" || fail "cannot type"
-    click_at $((x + 215)) $((y + 175))
+    xd_click_on message-editor textEdit_content
     xdotool type --delay 50 "World" || fail "cannot type"
-    click_at $((x + 70)) $((y + 228))
-    wait_window_gone 430 262 "message editor"
-    wait_line '.callback == "textMessageAdded"'
-    added=$(lines '.callback == "textMessageAdded"')
+    xd_click_on message-editor btn_OK
+    xd_wait_window_gone message-editor
+    xd_wait_line '.callback == "textMessageAdded"'
+    added=$(xd_lines '.callback == "textMessageAdded"')
     expect_field "$added" title '"Hello"'
     expect_field "$added" content '"World"'
     new_id=$(jq .id <<<"$added")
     [ "$new_id" -ne 1 ] || fail "the new message reuses id 1"
-    panel_click lwBroadcastTextRow0
-    panel_click btnDelectInfo
-    found=$(wait_window 400 180 "confirmation") || exit 1
-    read -r id x y <<<"$found"
-    # Question form: OK is left of Cancel.
-    click_at $((x + 257)) $((y + 152))
-    wait_line '.callback == "textMessageDeleted"'
-    deleted=$(lines '.callback == "textMessageDeleted"')
+    xd_click_on panel lwBroadcastTextRow0
+    xd_click_on panel btnDelectInfo
+    xd_wait_window confirmation
+    xd_click_on confirmation btnYes
+    xd_wait_line '.callback == "textMessageDeleted"'
+    deleted=$(xd_lines '.callback == "textMessageDeleted"')
     expect_field "$deleted" id 1
     expect_field "$deleted" title '"测试"'
-    kill -TERM "$host_pid"
-    wait_host
-    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    kill -TERM "$xd_host_pid"
+    xd_wait_host
+    [ "$xd_host_rc" -eq 0 ] || fail "pa-host exited with $xd_host_rc"
     [ -f "$work/saved.json" ] || fail "nothing saved"
     saved=$(jq -c '.textMessages' "$work/saved.json")
     [ "$saved" = "[{\"id\":$new_id,\"title\":\"Hello\",\"content\":\"World\"}]" ] \
@@ -400,12 +264,12 @@ signal_while_notice_open)
     # close the panel and unload the library.
     start_xvfb
     start_host --config "$config"
-    panel_click chk1
-    panel_click btnOpenFAS
-    wait_window 400 180 "notice" >/dev/null || exit 1
-    kill -TERM "$host_pid"
-    wait_host
-    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    xd_click_on panel chk1
+    xd_click_on panel btnOpenFAS
+    xd_wait_window notice
+    kill -TERM "$xd_host_pid"
+    xd_wait_host
+    [ "$xd_host_rc" -eq 0 ] || fail "pa-host exited with $xd_host_rc"
     order=$(jq -r -R 'fromjson? | .call // .callback' "$out" | tr '\n' ' ')
     [[ $order == *"quit CloseDialog unload"* ]] || fail "order: $order"
     ;;
@@ -413,12 +277,12 @@ signal_while_notice_open)
 resize_and_status)
     start_xvfb
     start_host --config "$config" --status-every 200
-    wait_line '.call == "SetStatus" and .sequence >= 2'
-    xdotool windowsize "$host_key" 1000 760 || fail "cannot resize the window"
-    wait_line '.call == "MoveDialog" and .width == 1000 and .height == 760'
-    kill -INT "$host_pid"
-    wait_host
-    [ "$host_rc" -eq 0 ] || fail "pa-host exited with $host_rc"
+    xd_wait_line '.call == "SetStatus" and .sequence >= 2'
+    xdotool windowsize "$xd_host_key" 1000 760 || fail "cannot resize the window"
+    xd_wait_line '.call == "MoveDialog" and .width == 1000 and .height == 760'
+    kill -INT "$xd_host_pid"
+    xd_wait_host
+    [ "$xd_host_rc" -eq 0 ] || fail "pa-host exited with $xd_host_rc"
     [ "$(count '.call == "quit" and .reason == "signal"')" -eq 1 ] || fail "no close by signal"
     [ "$(count '.call == "unload"')" -eq 1 ] || fail "the library was not unloaded"
     ;;

@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <thread>
@@ -47,6 +48,9 @@ private slots:
     void killedHolderDoesNotBlock_data();
     void killedHolderDoesNotBlock();
     void threadsInOneProcess();
+    void firstWritesMakeTheDirectoryTogether_data();
+    void firstWritesMakeTheDirectoryTogether();
+    void bannerWaitsForALock();
     void diskFull();
     void fileSizeLimit_data();
     void fileSizeLimit();
@@ -59,11 +63,17 @@ private:
     // rotated, and be full by no more than one entry.
     Scan scan(int maxFileSize = 0) const;
     QProcessEnvironment withoutLockDirectory() const;
+    QString takenLockDirectory() const;
+    // The same for Logger objects made in this process from now on.
+    void takeLockDirectoryInProcess();
     void startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count, int lines,
                       bool lockDirectoryUsable = true);
 
     std::unique_ptr<QTemporaryDir> tempDir;
     QString rootPath;
+    // This process's lock directory settings, as they were before a test
+    // changed them; restored in cleanup().
+    std::vector<std::pair<QByteArray, std::unique_ptr<QByteArray>>> savedEnvironment;
     QString mountPoint; // a file system mounted by the test, unmounted in cleanup()
 };
 
@@ -83,6 +93,13 @@ void TestLogConcurrency::cleanup()
             ::umount2(target.constData(), MNT_DETACH);
         mountPoint.clear();
     }
+    for (const auto &saved : savedEnvironment) {
+        if (saved.second)
+            qputenv(saved.first.constData(), *saved.second);
+        else
+            qunsetenv(saved.first.constData());
+    }
+    savedEnvironment.clear();
     tempDir.reset();
     LogTest::clearRoots();
 }
@@ -155,14 +172,32 @@ QProcessEnvironment TestLogConcurrency::withoutLockDirectory() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", takenLockDirectory());
+    return environment;
+}
+
+// A temporary directory whose papanel-<uid> others may enter.
+QString TestLogConcurrency::takenLockDirectory() const
+{
     const QString temporary = tempDir->path() + "/tmp";
     const QString taken = temporary + QString("/papanel-%1").arg(::geteuid());
     if (QDir().mkpath(taken))
         QFile::setPermissions(taken, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                       | QFileDevice::ExeOther);
-    environment.insert("TMPDIR", temporary);
-    return environment;
+    return temporary;
+}
+
+void TestLogConcurrency::takeLockDirectoryInProcess()
+{
+    for (const char *name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        std::unique_ptr<QByteArray> value;
+        if (qEnvironmentVariableIsSet(name))
+            value = std::make_unique<QByteArray>(qgetenv(name));
+        savedEnvironment.emplace_back(name, std::move(value));
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(takenLockDirectory()));
 }
 
 void TestLogConcurrency::startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count,
@@ -304,6 +339,78 @@ void TestLogConcurrency::threadsInOneProcess()
     QCOMPARE(result.banners, threadCount);
     QCOMPARE(int(result.lines.size()), threadCount * lineCount);
     QVERIFY(result.files > 1);
+}
+
+void TestLogConcurrency::firstWritesMakeTheDirectoryTogether_data()
+{
+    QTest::addColumn<bool>("lockDirectoryUsable");
+    QTest::newRow("no usable lock directory") << false;
+    QTest::newRow("lock directory usable") << true;
+}
+
+// Many writers make their first write at once while the log directory does
+// not exist yet: whoever makes it, every writer's banner and line are written.
+void TestLogConcurrency::firstWritesMakeTheDirectoryTogether()
+{
+    QFETCH(bool, lockDirectoryUsable);
+    if (!lockDirectoryUsable)
+        takeLockDirectoryInProcess();
+    const int threadCount = 24;
+    const int rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        rootPath = tempDir->path() + QString("/root%1").arg(round);
+        configure("MaxFileSize=1000000\n");
+        std::atomic<int> ready(0);
+        std::vector<std::thread> threads;
+        for (int id = 0; id < threadCount; ++id) {
+            threads.emplace_back([id, &ready] {
+                Logger logger("TCONC", "conc.log", 1);
+                ++ready;
+                while (ready.load() < threadCount)
+                    std::this_thread::yield();
+                const QByteArray padding(paddingLength(id, 0), char('a' + id % 26));
+                logger.logTime3("w%02d %06d %s", id, 0, padding.constData());
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+
+        const Scan result = scan();
+        QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+        QVERIFY2(result.banners == threadCount && int(result.lines.size()) == threadCount,
+                 qPrintable(QString("round %1: %2 banners, %3 lines of %4")
+                                    .arg(round)
+                                    .arg(result.banners)
+                                    .arg(result.lines.size())
+                                    .arg(threadCount)));
+    }
+}
+
+// A line dropped because neither lock can be had leaves the banner pending:
+// it goes with the first line that is written.
+void TestLogConcurrency::bannerWaitsForALock()
+{
+    configure("MaxFileSize=20000\n");
+    takeLockDirectoryInProcess();
+    Logger logger("TCONC", "conc.log", 1);
+    QVERIFY(logger.isEnabled());
+    // A directory where the lock file beside the log should be.
+    const QString lockPath = logger.fileLockPath();
+    QVERIFY(!lockPath.isEmpty());
+    QVERIFY(QDir().mkpath(lockPath));
+    const QByteArray first(paddingLength(0, 0), 'a');
+    logger.logTime3("w00 %06d %s", 0, first.constData());
+    QVERIFY(!QFileInfo::exists(logFile()));
+
+    QVERIFY(QDir().rmdir(lockPath));
+    const QByteArray second(paddingLength(0, 1), 'a');
+    logger.logTime3("w00 %06d %s", 1, second.constData());
+    logger.logTime3("w00 %06d %s", 1, second.constData());
+    const Scan result = scan();
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QCOMPARE(result.banners, 1);
+    QCOMPARE(result.lines.count({0, 0}), size_t(0));
+    QCOMPARE(result.lines.at({0, 1}), 2);
 }
 
 // A full disk: every line is written whole or not at all, and once there is

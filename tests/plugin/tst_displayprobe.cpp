@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdint>
+#include <pthread.h>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -64,6 +68,8 @@ private slots:
     void x11Servers();
     void x11SetupRequest();
     void x11NobodyListening();
+    void x11ServerThatResetsWhenIdle();
+    void x11ServerThatDropsTheClient();
     void waylandEnvironment();
     void waylandCompositors_data();
     void waylandCompositors();
@@ -156,16 +162,85 @@ void TestDisplayProbe::x11SetupRequest()
 
 void TestDisplayProbe::x11NobodyListening()
 {
-    // A display number nobody serves (the stand-in has just let it go), with
-    // no socket file: refused at once, no waiting.
+    // A display number nobody serves (its name is held, but nobody listens),
+    // with no socket file: refused at once, no waiting.
     FakeServer holder(FakeServer::Silent);
-    QVERIFY(holder.listenAsX11Display());
+    QVERIFY(holder.reserveX11Display());
     const QByteArray name = ':' + QByteArray::number(holder.displayNumber());
-    holder.stop();
     const DisplayProbe::Result result = DisplayProbe::x11(name.constData(), probeTimeoutMs);
+    holder.stop();
     QVERIFY(!result.answers);
     QVERIFY2(QString::fromStdString(result.reason).contains(QLatin1String("cannot be reached")),
              result.reason.c_str());
+}
+
+// An X server with no client left resets, and drops the connections that come
+// in meanwhile. From its first connection to the toolkit's, made here while
+// the probe's result is kept, the probe leaves the server a client of its own.
+void TestDisplayProbe::x11ServerThatResetsWhenIdle()
+{
+    FakeServer server(FakeServer::Answer, x11SetupSuccess());
+    server.resetWhenIdle(60000); // any connection after a reset is dropped
+    QVERIFY(server.listenAsX11Display());
+    const QByteArray name = ':' + QByteArray::number(server.displayNumber());
+
+    DisplayProbe::Result result = DisplayProbe::x11(name.constData(), probeTimeoutMs);
+    QVERIFY2(result.answers, result.reason.c_str());
+    QVERIFY(result.connection != nullptr);
+    // The toolkit's connection, made as its xcb platform makes it.
+    xcb_connection_t *toolkit = xcb_connect(name.constData(), nullptr);
+    const int toolkitError = xcb_connection_has_error(toolkit);
+    QCOMPARE(toolkitError, 0);
+    QCOMPARE(server.clients(), 2);
+    // Letting the probe's go leaves the toolkit's connection served.
+    result = DisplayProbe::Result();
+    QTRY_COMPARE(server.clients(), 1);
+    QCOMPARE(server.dropped(), 0);
+    xcb_disconnect(toolkit);
+    server.stop();
+    // The probe's first connection and its libxcb one, then the toolkit's.
+    QCOMPARE(server.connections(), 3);
+}
+
+// A server that answers the probe's first connection and closes the next one
+// as soon as it has taken it: libxcb may then write to a closed socket. The
+// probe reports the refusal, and the host, with SIGPIPE at its default, lives
+// on with its signal mask and pending signals as they were.
+void TestDisplayProbe::x11ServerThatDropsTheClient()
+{
+    struct sigaction previous;
+    struct sigaction byDefault;
+    std::memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    QCOMPARE(::sigaction(SIGPIPE, &byDefault, &previous), 0);
+    sigset_t maskBefore;
+    QCOMPARE(::pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
+
+    const int rounds = 2000;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        FakeServer server(FakeServer::Answer, x11SetupSuccess());
+        server.dropFrom(2);
+        QVERIFY(server.listenAsX11Display());
+        const QByteArray name = ':' + QByteArray::number(server.displayNumber());
+        const DisplayProbe::Result result = DisplayProbe::x11(name.constData(), probeTimeoutMs);
+        server.stop();
+        QVERIFY(!result.answers);
+        QVERIFY(result.connection == nullptr);
+        refused += QString::fromStdString(result.reason)
+                           .contains(QLatin1String("the server did not accept this client"))
+                ? 1
+                : 0;
+    }
+    sigset_t maskAfter;
+    QCOMPARE(::pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter), 0);
+    sigset_t pending;
+    QCOMPARE(::sigpending(&pending), 0);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+
+    QCOMPARE(refused, rounds);
+    QCOMPARE(::sigismember(&maskAfter, SIGPIPE), ::sigismember(&maskBefore, SIGPIPE));
+    QCOMPARE(::sigismember(&pending, SIGPIPE), 0);
 }
 
 void TestDisplayProbe::waylandEnvironment()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 const int probeTimeoutMs = 300;
@@ -52,6 +54,7 @@ private slots:
     void decision_data();
     void decision();
     void waylandNeedsItsCompositor();
+    void xcbKeepsItsDisplayUntilReleased();
 };
 
 void TestPlatformCheck::initTestCase()
@@ -270,6 +273,42 @@ void TestPlatformCheck::waylandNeedsItsCompositor()
             check.reason().contains(QLatin1String("did not answer within 300 ms; platform \"xcb\": "
                                                   "DISPLAY is not set")),
             qPrintable(check.reason()));
+}
+
+// The probe's connection to an X server that resets when its last client
+// leaves stays open until released, so that the toolkit's connection made
+// meanwhile is served.
+void TestPlatformCheck::xcbKeepsItsDisplayUntilReleased()
+{
+    FakeServer server(FakeServer::Answer, x11SetupSuccess());
+    server.resetWhenIdle(60000);
+    QVERIFY(server.listenAsX11Display());
+    const QString name = QStringLiteral(":%1").arg(server.displayNumber());
+    PlatformCheck check = PlatformCheck::run(
+            environmentOf({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", name}}), probeTimeoutMs);
+    QVERIFY2(check.canStart(), qPrintable(check.reason()));
+    QCOMPARE(check.platform(), QStringLiteral("xcb"));
+    QVERIFY(check.holdsDisplay());
+    // A copy shares the connection.
+    PlatformCheck copy = check;
+    check.releaseDisplay();
+    QVERIFY(!check.holdsDisplay());
+    QVERIFY(copy.holdsDisplay());
+
+    xcb_connection_t *toolkit = xcb_connect(name.toLatin1().constData(), nullptr);
+    const int toolkitError = xcb_connection_has_error(toolkit);
+    copy.releaseDisplay();
+    QTRY_COMPARE(server.clients(), toolkitError == 0 ? 1 : 0);
+    xcb_disconnect(toolkit);
+    server.stop();
+    QCOMPARE(toolkitError, 0);
+    QCOMPARE(server.dropped(), 0);
+
+    // Nothing to hold for a platform that needs no display server.
+    const PlatformCheck offscreen =
+            PlatformCheck::run(environmentOf({{"QT_QPA_PLATFORM", "offscreen"}}), probeTimeoutMs);
+    QVERIFY(offscreen.canStart());
+    QVERIFY(!offscreen.holdsDisplay());
 }
 
 QTEST_GUILESS_MAIN(TestPlatformCheck)
