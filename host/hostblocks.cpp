@@ -128,3 +128,17 @@ void HostBlocks::build(const StationConfig &config, const Functions &functions)
     HostLayout::putInt32(audio, HostLayout::BgMusicItems,
                          handleFor(m_bgMusic.empty() ? nullptr : m_bgMusic.data()));
 }
+
+WindowPlacement HostBlocks::placement(int32_t key, int32_t x, int32_t y, int32_t width,
+                                      int32_t height)
+{
+    WindowPlacement placement;
+    void *record = &placement;
+    std::memset(record, 0, HostLayout::PlacementSize);
+    HostLayout::putInt32(record, HostLayout::PlacementKey, key);
+    HostLayout::putInt32(record, HostLayout::PlacementX, x);
+    HostLayout::putInt32(record, HostLayout::PlacementY, y);
+    HostLayout::putInt32(record, HostLayout::PlacementWidth, width);
+    HostLayout::putInt32(record, HostLayout::PlacementHeight, height);
+    return placement;
+}

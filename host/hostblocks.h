@@ -24,8 +24,8 @@ public:
         TextMessageCallback textMessageModified = nullptr;
         TextMessageCallback textMessageDeleted = nullptr;
     };
-    using RegisterPointer = int32_t(PA_CDECL *)(const void *);
-    using UnregisterPointer = void(PA_CDECL *)(int32_t);
+    using RegisterPointer = decltype(&RegisterHostPointer);
+    using UnregisterPointer = decltype(&UnregisterHostPointer);
 
     HostBlocks(RegisterPointer registerPointer, UnregisterPointer unregisterPointer);
     ~HostBlocks();
@@ -34,6 +34,10 @@ public:
 
     // Fills the blocks anew; handles of an earlier build are released.
     void build(const StationConfig &config, const Functions &functions);
+
+    // The placement of the panel in the host window key.
+    static WindowPlacement placement(int32_t key, int32_t x, int32_t y, int32_t width,
+                                     int32_t height);
 
     const StationConfigBlock *stationBlock() const { return m_stations.get(); }
     const ZoneConfigBlock *zoneBlock() const { return m_zones.get(); }

@@ -83,10 +83,17 @@ public:
     static constexpr size_t CommandText = 292;
     static constexpr size_t CommandTextSize = 256;
 
-    // SelectionMask, WindowPlacement, StatusRecord
+    // WindowPlacement
+    static constexpr size_t PlacementSize = 20;
+    static constexpr size_t PlacementKey = 0;
+    static constexpr size_t PlacementX = 4;
+    static constexpr size_t PlacementY = 8;
+    static constexpr size_t PlacementWidth = 12;
+    static constexpr size_t PlacementHeight = 16;
+
+    // SelectionMask, StatusRecord
     static constexpr size_t MaskSize = 10;
     static constexpr size_t MaskZoneByte = 8;
-    static constexpr size_t PlacementSize = 20;
     static constexpr size_t StatusSize = 256;
 
     static constexpr int MaxStations = 64;
@@ -120,34 +127,62 @@ static_assert(offsetof(StationConfigBlock, textMessageModified) == HostLayout::T
 static_assert(offsetof(StationConfigBlock, textMessageDeleted) == HostLayout::TextMessageDeleted,
               "layout");
 static_assert(sizeof(StationRecord) == HostLayout::StationRecordSize, "StationRecord");
+static_assert(offsetof(StationRecord, groupNo) == HostLayout::StationGroupNo, "layout");
+static_assert(sizeof(StationRecord::groupNo) == HostLayout::StationGroupNoSize, "layout");
+static_assert(sizeof(StationRecord::name) == HostLayout::StationNameSize, "layout");
 static_assert(offsetof(StationRecord, name) == HostLayout::StationName, "layout");
 static_assert(offsetof(StationRecord, stationNo) == HostLayout::StationNo, "layout");
 static_assert(sizeof(ZoneConfigBlock) == HostLayout::ZoneBlockSize, "ZoneConfigBlock");
+static_assert(offsetof(ZoneConfigBlock, zoneCount) == HostLayout::ZoneCount, "layout");
 static_assert(offsetof(ZoneConfigBlock, zones) == HostLayout::Zones, "layout");
 static_assert(sizeof(ZoneRecord) == HostLayout::ZoneRecordSize, "ZoneRecord");
 static_assert(offsetof(ZoneRecord, name) == HostLayout::ZoneName, "layout");
+static_assert(sizeof(ZoneRecord::name) == HostLayout::ZoneNameSize, "layout");
 static_assert(offsetof(ZoneRecord, zoneNo) == HostLayout::ZoneNo, "layout");
 static_assert(sizeof(AudioConfigBlock) == HostLayout::AudioBlockSize, "AudioConfigBlock");
+static_assert(offsetof(AudioConfigBlock, textMessageCount) == HostLayout::TextMessageCount,
+              "layout");
 static_assert(offsetof(AudioConfigBlock, stationLock) == HostLayout::StationLock, "layout");
 static_assert(offsetof(AudioConfigBlock, groupNo) == HostLayout::AudioGroupNo, "layout");
+static_assert(sizeof(AudioConfigBlock::groupNo) == HostLayout::AudioGroupNoSize, "layout");
 static_assert(offsetof(AudioConfigBlock, textMessages) == HostLayout::TextMessages, "layout");
 static_assert(offsetof(AudioConfigBlock, preRecordCount) == HostLayout::PreRecordCount, "layout");
 static_assert(offsetof(AudioConfigBlock, preRecordItems) == HostLayout::PreRecordItems, "layout");
 static_assert(offsetof(AudioConfigBlock, bgMusicCount) == HostLayout::BgMusicCount, "layout");
 static_assert(offsetof(AudioConfigBlock, bgMusicItems) == HostLayout::BgMusicItems, "layout");
 static_assert(sizeof(AudioItem) == HostLayout::AudioItemSize, "AudioItem");
+static_assert(offsetof(AudioItem, id) == HostLayout::AudioItemId, "layout");
 static_assert(offsetof(AudioItem, name) == HostLayout::AudioItemName, "layout");
+static_assert(sizeof(AudioItem::name) == HostLayout::AudioItemNameSize, "layout");
 static_assert(sizeof(PAInfo) == HostLayout::InfoSize, "PAInfo");
+static_assert(offsetof(PAInfo, id) == HostLayout::InfoId, "layout");
+static_assert(offsetof(PAInfo, reserved) == HostLayout::InfoReserved, "layout");
+static_assert(sizeof(PAInfo::reserved) == HostLayout::InfoReservedSize, "layout");
 static_assert(offsetof(PAInfo, title) == HostLayout::InfoTitle, "layout");
+static_assert(sizeof(PAInfo::title) == HostLayout::InfoTitleSize, "layout");
 static_assert(offsetof(PAInfo, content) == HostLayout::InfoContent, "layout");
+static_assert(sizeof(PAInfo::content) == HostLayout::InfoContentSize, "layout");
 static_assert(sizeof(PaCommand) == HostLayout::CommandSize, "PaCommand");
+static_assert(offsetof(PaCommand, marker) == HostLayout::CommandMarker, "layout");
 static_assert(offsetof(PaCommand, type) == HostLayout::CommandType, "layout");
 static_assert(offsetof(PaCommand, playCount) == HostLayout::CommandPlayCount, "layout");
 static_assert(offsetof(PaCommand, value) == HostLayout::CommandValue, "layout");
 static_assert(offsetof(PaCommand, zoneBits) == HostLayout::CommandZoneBits, "layout");
 static_assert(offsetof(PaCommand, stationHex) == HostLayout::CommandStationHex, "layout");
+static_assert(sizeof(PaCommand::stationHex) == HostLayout::CommandStationHexSize, "layout");
 static_assert(offsetof(PaCommand, text) == HostLayout::CommandText, "layout");
+static_assert(sizeof(PaCommand::text) == HostLayout::CommandTextSize, "layout");
 static_assert(sizeof(WindowPlacement) == HostLayout::PlacementSize, "WindowPlacement");
+static_assert(offsetof(WindowPlacement, key) == HostLayout::PlacementKey, "layout");
+static_assert(offsetof(WindowPlacement, x) == HostLayout::PlacementX, "layout");
+static_assert(offsetof(WindowPlacement, y) == HostLayout::PlacementY, "layout");
+static_assert(offsetof(WindowPlacement, width) == HostLayout::PlacementWidth, "layout");
+static_assert(offsetof(WindowPlacement, height) == HostLayout::PlacementHeight, "layout");
 static_assert(sizeof(StatusRecord) == HostLayout::StatusSize, "StatusRecord");
+static_assert(sizeof(SelectionMask) == HostLayout::MaskSize, "SelectionMask");
+static_assert(HostLayout::MaskZoneByte == PA_SELECTION_MASK_ZONE_BYTE, "layout");
+static_assert(HostLayout::MaxStations == PA_MAX_STATIONS, "layout");
+static_assert(HostLayout::MaxZones == PA_MAX_ZONES, "layout");
+static_assert(HostLayout::MaxTextMessages == PA_MAX_TEXT_MESSAGES, "layout");
 
 #endif // PAHOST_HOSTLAYOUT_H

@@ -21,7 +21,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-enum SourceSlot { SigInt, SigTerm, StatusTimer, ScreenshotTimer, ExitTimer, SlotCount };
+// The host's own content of the status record, which the panel only stores.
+constexpr size_t StatusSequence = 0;
+constexpr size_t StatusTime = 4;
 
 void fail(const std::string &message)
 {
@@ -49,14 +51,29 @@ HostSession::HostSession(const HostOptions &options)
 HostSession::~HostSession()
 {
     shutdown();
-    if (current() == this)
-        current() = nullptr;
+    const auto entry = sessions().find(m_options.hostContext);
+    if (entry != sessions().end() && entry->second == this)
+        sessions().erase(entry);
 }
 
-HostSession *&HostSession::current()
+std::map<int, HostSession *> &HostSession::sessions()
 {
-    static HostSession *session = nullptr;
-    return session;
+    static std::map<int, HostSession *> byContext;
+    return byContext;
+}
+
+HostSession *HostSession::sessionFor(int hostContext)
+{
+    const auto entry = sessions().find(hostContext);
+    return entry == sessions().end() ? nullptr : entry->second;
+}
+
+const char *HostSession::callbackName(Callback callback)
+{
+    static const std::array<const char *, CallbackCount> names = {
+            "startCommand", "stopCommand", "textMessageAdded", "textMessageModified",
+            "textMessageDeleted"};
+    return names[callback];
 }
 
 void HostSession::print(const Json &line)
@@ -125,7 +142,7 @@ int HostSession::run()
     }
     print(Json{{"call", "load"}, {"plugin", pluginPath}});
 
-    current() = this;
+    sessions()[m_options.hostContext] = this;
     HostBlocks::Functions functions;
     functions.startCommand = &HostSession::startCommand;
     functions.stopCommand = &HostSession::stopCommand;
@@ -136,17 +153,13 @@ int HostSession::run()
     m_blocks->build(m_config, functions);
 
     m_loop = g_main_loop_new(nullptr, FALSE);
-    m_sources[SigInt] = g_unix_signal_add(SIGINT, &HostSession::onSignal, this);
-    m_sources[SigTerm] = g_unix_signal_add(SIGTERM, &HostSession::onSignal, this);
+    m_sources[SigIntSource] = g_unix_signal_add(SIGINT, &HostSession::onSignal, this);
+    m_sources[SigTermSource] = g_unix_signal_add(SIGTERM, &HostSession::onSignal, this);
     m_window->onResize = [this](int width, int height) { moveDialog(width, height); };
     m_window->onCloseRequest = [this]() { requestClose("window"); };
 
-    WindowPlacement placement = {};
-    HostLayout::putInt32(&placement, 0, m_key);
-    HostLayout::putInt32(&placement, 4, 0);
-    HostLayout::putInt32(&placement, 8, 0);
-    HostLayout::putInt32(&placement, 12, m_window->width());
-    HostLayout::putInt32(&placement, 16, m_window->height());
+    const WindowPlacement placement =
+            HostBlocks::placement(m_key, 0, 0, m_window->width(), m_window->height());
     Json show{{"call", "ShowDialog"},
               {"key", m_key},
               {"x", 0},
@@ -247,10 +260,7 @@ void HostSession::moveDialog(int width, int height)
 {
     if (!m_panelOpen || !m_plugin || !m_plugin->moveDialog)
         return;
-    WindowPlacement placement = {};
-    HostLayout::putInt32(&placement, 0, m_key);
-    HostLayout::putInt32(&placement, 12, width);
-    HostLayout::putInt32(&placement, 16, height);
+    const WindowPlacement placement = HostBlocks::placement(m_key, 0, 0, width, height);
     print(Json{{"call", "MoveDialog"},
                {"key", m_key},
                {"x", 0},
@@ -268,8 +278,8 @@ void HostSession::pushStatus()
     // sequence number and the time so that a stored record can be told apart.
     StatusRecord status = {};
     ++m_statusSequence;
-    HostLayout::putInt32(&status, 0, int32_t(m_statusSequence));
-    HostLayout::putInt32(&status, 4, int32_t(std::time(nullptr)));
+    HostLayout::putInt32(&status, StatusSequence, int32_t(m_statusSequence));
+    HostLayout::putInt32(&status, StatusTime, int32_t(std::time(nullptr)));
     print(Json{{"call", "SetStatus"}, {"key", m_key}, {"sequence", m_statusSequence}});
     m_plugin->setStatus(m_key, &status);
 }
@@ -323,44 +333,57 @@ gboolean HostSession::onExitTimer(gpointer self)
     return G_SOURCE_REMOVE;
 }
 
+void HostSession::command(Callback callback, const unsigned char *mask, const PaCommand *command,
+                          int hostContext)
+{
+    print(RecordFormat::command(callbackName(callback), mask, command, hostContext));
+}
+
+void HostSession::textMessage(Callback callback, const PAInfo &message, int hostContext)
+{
+    print(RecordFormat::message(callbackName(callback), message, hostContext));
+    const MessageStore::Message decoded = decodeMessage(message);
+    switch (callback) {
+    case TextMessageAdded:
+        m_messages.added(decoded);
+        break;
+    case TextMessageModified:
+        m_messages.modified(decoded);
+        break;
+    case TextMessageDeleted:
+        m_messages.deleted(decoded.id);
+        break;
+    default: // not a message report
+        break;
+    }
+}
+
 void HostSession::startCommand(const unsigned char *mask, PaCommand *command, int hostContext)
 {
-    if (HostSession *session = current())
-        session->print(RecordFormat::command("startCommand", mask, command, hostContext));
+    if (HostSession *session = sessionFor(hostContext))
+        session->command(StartCommand, mask, command, hostContext);
 }
 
 void HostSession::stopCommand(const unsigned char *mask, PaCommand *command, int hostContext)
 {
-    if (HostSession *session = current())
-        session->print(RecordFormat::command("stopCommand", mask, command, hostContext));
-}
-
-void HostSession::textMessage(const char *callback, const PAInfo &message, int hostContext)
-{
-    print(RecordFormat::message(callback, message, hostContext));
-    const MessageStore::Message decoded = decodeMessage(message);
-    if (std::strcmp(callback, "textMessageAdded") == 0)
-        m_messages.added(decoded);
-    else if (std::strcmp(callback, "textMessageModified") == 0)
-        m_messages.modified(decoded);
-    else
-        m_messages.deleted(decoded.id);
+    if (HostSession *session = sessionFor(hostContext))
+        session->command(StopCommand, mask, command, hostContext);
 }
 
 void HostSession::textMessageAdded(PAInfo message, int hostContext)
 {
-    if (HostSession *session = current())
-        session->textMessage("textMessageAdded", message, hostContext);
+    if (HostSession *session = sessionFor(hostContext))
+        session->textMessage(TextMessageAdded, message, hostContext);
 }
 
 void HostSession::textMessageModified(PAInfo message, int hostContext)
 {
-    if (HostSession *session = current())
-        session->textMessage("textMessageModified", message, hostContext);
+    if (HostSession *session = sessionFor(hostContext))
+        session->textMessage(TextMessageModified, message, hostContext);
 }
 
 void HostSession::textMessageDeleted(PAInfo message, int hostContext)
 {
-    if (HostSession *session = current())
-        session->textMessage("textMessageDeleted", message, hostContext);
+    if (HostSession *session = sessionFor(hostContext))
+        session->textMessage(TextMessageDeleted, message, hostContext);
 }

@@ -10,6 +10,8 @@
 
 #include <glib.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,7 +32,8 @@ public:
     // Returns the process exit status.
     int run();
 
-    // The host functions registered in the blocks.
+    // The host functions registered in the blocks. Each finds its session by
+    // the hostContext the session gave ShowDialog.
     static void PA_CDECL startCommand(const unsigned char *mask, PaCommand *command,
                                       int hostContext);
     static void PA_CDECL stopCommand(const unsigned char *mask, PaCommand *command,
@@ -40,7 +43,31 @@ public:
     static void PA_CDECL textMessageDeleted(PAInfo message, int hostContext);
 
 private:
-    static HostSession *&current();
+    // The five host functions; callbackName() is the name a printed record
+    // gives each.
+    enum Callback {
+        StartCommand,
+        StopCommand,
+        TextMessageAdded,
+        TextMessageModified,
+        TextMessageDeleted,
+        CallbackCount
+    };
+
+    // The main loop's sources this session attached.
+    enum Source {
+        SigIntSource,
+        SigTermSource,
+        StatusTimer,
+        ScreenshotTimer,
+        ExitTimer,
+        SourceCount
+    };
+
+    // The sessions that have shown a panel, by their hostContext.
+    static std::map<int, HostSession *> &sessions();
+    static HostSession *sessionFor(int hostContext);
+    static const char *callbackName(Callback callback);
 
     bool loadConfig(std::string &error);
     void print(const nlohmann::ordered_json &line);
@@ -49,7 +76,9 @@ private:
     void closePanel();
     void pushStatus();
     void takeScreenshot();
-    void textMessage(const char *callback, const PAInfo &message, int hostContext);
+    void command(Callback callback, const unsigned char *mask, const PaCommand *command,
+                 int hostContext);
+    void textMessage(Callback callback, const PAInfo &message, int hostContext);
     void shutdown();
 
     static gboolean onSignal(gpointer self);
@@ -64,7 +93,7 @@ private:
     std::unique_ptr<PluginLoader> m_plugin;
     std::unique_ptr<HostBlocks> m_blocks;
     GMainLoop *m_loop = nullptr;
-    guint m_sources[6] = {};
+    std::array<guint, SourceCount> m_sources = {};
     int32_t m_key = 0;
     uint32_t m_statusSequence = 0;
     bool m_panelOpen = false;

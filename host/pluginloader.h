@@ -9,14 +9,13 @@
 class PluginLoader
 {
 public:
-    using ShowDialogFn = PaBool(PA_CDECL *)(const WindowPlacement *, const StationConfigBlock *,
-                                            const ZoneConfigBlock *, const AudioConfigBlock *,
-                                            int32_t);
-    using CloseDialogFn = void(PA_CDECL *)(int32_t);
-    using MoveDialogFn = void(PA_CDECL *)(const WindowPlacement *);
-    using SetStatusFn = void(PA_CDECL *)(int32_t, const StatusRecord *);
-    using RegisterHostPointerFn = int32_t(PA_CDECL *)(const void *);
-    using UnregisterHostPointerFn = void(PA_CDECL *)(int32_t);
+    // The types of the interface header's declarations.
+    using ShowDialogFn = decltype(&ShowDialog);
+    using CloseDialogFn = decltype(&CloseDialog);
+    using MoveDialogFn = decltype(&MoveDialog);
+    using SetStatusFn = decltype(&SetStatus);
+    using RegisterHostPointerFn = decltype(&RegisterHostPointer);
+    using UnregisterHostPointerFn = decltype(&UnregisterHostPointer);
 
     PluginLoader() = default;
     ~PluginLoader();

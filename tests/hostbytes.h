@@ -4,7 +4,11 @@
 // Reading and writing the host's raw blocks and records, for the tests that
 // play the host without the library's structures.
 
+#include "tests/hostoffsets.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QtTest>
 
 #include <cstdint>
@@ -32,6 +36,60 @@ inline int32_t intAt(const QByteArray &bytes, int offset)
     if (offset >= 0 && offset + 4 <= bytes.size())
         std::memcpy(&value, bytes.constData() + offset, 4);
     return value;
+}
+
+// The bytes as the record an export's parameter declares: the host hands its
+// raw bytes over as they are.
+template<typename Record> const Record *asRecord(const std::vector<unsigned char> &bytes)
+{
+    return reinterpret_cast<const Record *>(bytes.data());
+}
+
+// A WindowPlacement record.
+inline std::vector<unsigned char> placement(int32_t key, int32_t x, int32_t y, int32_t width,
+                                            int32_t height)
+{
+    using namespace HostOffsets;
+    std::vector<unsigned char> bytes(PlacementSize);
+    putInt(bytes, PlacementKeyAt, key);
+    putInt(bytes, PlacementXAt, x);
+    putInt(bytes, PlacementYAt, y);
+    putInt(bytes, PlacementWidthAt, width);
+    putInt(bytes, PlacementHeightAt, height);
+    return bytes;
+}
+
+// Station record index of a StationConfigBlock.
+inline void putStation(std::vector<unsigned char> &stations, int index, const QByteArray &groupNo,
+                       const QByteArray &name, int32_t number)
+{
+    using namespace HostOffsets;
+    const int at = StationsAt + index * StationRecordSize;
+    putText(stations, at + StationGroupNoAt, groupNo);
+    putText(stations, at + StationNameAt, name);
+    putInt(stations, at + StationNoAt, number);
+}
+
+// Zone record index of a ZoneConfigBlock.
+inline void putZone(std::vector<unsigned char> &zones, int index, const QByteArray &name,
+                    int32_t number)
+{
+    using namespace HostOffsets;
+    const int at = ZonesAt + index * ZoneRecordSize;
+    putText(zones, at + ZoneNameAt, name);
+    putInt(zones, at + ZoneNoAt, number);
+}
+
+// A catalogue in host memory: AudioItem records of an id and a name each.
+inline std::vector<unsigned char> catalogue(const QList<QPair<int, QByteArray>> &items)
+{
+    using namespace HostOffsets;
+    std::vector<unsigned char> bytes(size_t(items.size()) * AudioItemSize);
+    for (int i = 0; i < items.size(); ++i) {
+        putInt(bytes, i * AudioItemSize + AudioItemIdAt, items.at(i).first);
+        putText(bytes, i * AudioItemSize + AudioItemNameAt, items.at(i).second);
+    }
+    return bytes;
 }
 
 } // namespace HostBytes

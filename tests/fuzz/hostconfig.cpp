@@ -13,9 +13,6 @@ using namespace HostOffsets;
 
 namespace {
 
-// The highest station number a command's station text can name.
-constexpr int MaxNamedStation = 508;
-
 const int32_t edgeValues[] = {INT_MIN, INT_MIN + 1, -1000, -2, -1, 0, 1, 2, 7, 8, 9,
                               63, 64, 65, 100, 127, 128, 139, 140, 141, 255, 256, 257,
                               507, 508, 509, 999, 1000, 65535, 65536, INT_MAX - 1, INT_MAX};
@@ -186,7 +183,7 @@ void HostConfig::writeStations(Entropy &e, bool wild)
     putInt(stationBlock, BroadcastSecondsAt, number(e, wild, -1, 4));
 
     // The records behind the count are written too: a panel must not read them.
-    const int written = e.oneIn(4) ? 64 : std::clamp(count, 0, 64);
+    const int written = e.oneIn(4) ? StationCapacity : std::clamp(count, 0, StationCapacity);
     const bool numbered = !wild || e.oneIn(2);
     for (int i = 0; i < written; ++i) {
         const int at = StationsAt + i * StationRecordSize;
@@ -205,12 +202,13 @@ void HostConfig::writeZones(Entropy &e, bool wild)
 {
     putInt(zoneBlock, ZoneCountAt, number(e, wild, 0, 8));
     const int base = e.oneIn(3) ? 0 : 1;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < ZoneCapacity; ++k) {
         const int at = ZonesAt + k * ZoneRecordSize;
         if (wild && e.oneIn(4)) {
             TextBytes r(e.below(256));
-            for (int i = 0; i < 40; ++i)
-                zoneBlock[size_t(at + i)] = static_cast<unsigned char>(r.below(256));
+            for (int i = 0; i < ZoneReservedSize; ++i)
+                zoneBlock[size_t(at + ZoneReservedAt + i)] =
+                        static_cast<unsigned char>(r.below(256));
         }
         putText(zoneBlock, at + ZoneNameAt, ZoneNameSize, makeText(e, wild, ZoneNameSize));
         putInt(zoneBlock, at + ZoneNoAt, e.oneIn(wild ? 3 : 12) ? number(e, true, -1, 10) : k + base);
@@ -229,7 +227,7 @@ void HostConfig::writeAudio(Entropy &e, bool wild)
     const int written = e.oneIn(8) ? TextMessageCapacity : std::clamp(count, 0, TextMessageCapacity);
     for (int i = 0; i < written; ++i) {
         const int at = TextMessagesAt + i * PAInfoSize;
-        putInt(audioBlock, at, e.oneIn(wild ? 3 : 16) ? number(e, true, 0, 8) : i + 1);
+        putInt(audioBlock, at + PAInfoIdAt, e.oneIn(wild ? 3 : 16) ? number(e, true, 0, 8) : i + 1);
         if (e.oneIn(4)) {
             TextBytes r(e.below(256) + uint32_t(i) * 256);
             for (int b = 0; b < PAInfoReservedSize; ++b)
@@ -285,17 +283,17 @@ void HostConfig::writeFunctions(Entropy &e, bool wild, const void *const functio
 void HostConfig::deriveFacts()
 {
     const int zoneCount = intAt(zoneBlock, ZoneCountAt);
-    const int shown = std::clamp(zoneCount, 0, 8);
+    const int shown = std::clamp(zoneCount, 0, ZoneCapacity);
     zoneBoxMask = (1 << shown) - 1;
     const bool fromZero = zoneCount > 0 && intAt(zoneBlock, ZonesAt + ZoneNoAt) == 0;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < ZoneCapacity; ++k) {
         const int64_t zoneNo = intAt(zoneBlock, ZonesAt + k * ZoneRecordSize + ZoneNoAt);
         const int64_t bit = fromZero ? zoneNo : zoneNo - 1;
         if (bit >= 0 && bit <= 7)
             zoneByteBits |= 1 << bit;
     }
 
-    const int stationCount = std::clamp(intAt(stationBlock, StationCountAt), 0, 64);
+    const int stationCount = std::clamp(intAt(stationBlock, StationCountAt), 0, StationCapacity);
     for (int i = 0; i < stationCount; ++i) {
         const int no = intAt(stationBlock, StationsAt + i * StationRecordSize + StationNoAt);
         if (no >= 1 && no <= MaxNamedStation)

@@ -18,8 +18,6 @@ using namespace HostOffsets;
 
 namespace {
 
-constexpr int MaxNamedStation = 508;
-
 int32_t intAt(const QByteArray &bytes, int offset)
 {
     int32_t value = 0;

@@ -7,6 +7,7 @@
 #include "host/messagestore.h"
 #include "host/recordformat.h"
 #include "host/stationconfig.h"
+#include "tests/hostoffsets.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include <sstream>
 
 using Json = nlohmann::ordered_json;
+using namespace HostOffsets;
 
 namespace {
 
@@ -236,42 +238,46 @@ void TestHostConfig::blocksAtInterfaceOffsets()
         return std::string(reinterpret_cast<const char *>(p + off));
     };
 
-    QCOMPARE(i32(s, 0), 10);
-    QCOMPARE(i32(s, 28), 5);
-    QCOMPARE(i32(s, 32), 1000);
-    QCOMPARE(i32(s, 36), 180);
-    // Station 2 (index 1): group at 40 + 124, name at +40, number at +120.
-    QCOMPARE(text(s, 40 + 124), std::string("G02"));
-    QCOMPARE(text(s, 40 + 124 + 40), gb("人民广场"));
-    QCOMPARE(i32(s, 40 + 124 + 120), 2);
-    QCOMPARE(i32(s, 40 + 9 * 124 + 120), 10);
-    QCOMPARE(i32(s, 40 + 10 * 124 + 120), 0); // past the count: zero
-    QCOMPARE(handles().at(i32(s, 88996)), reinterpret_cast<const void *>(someCommand));
-    QCOMPARE(handles().at(i32(s, 89000)), reinterpret_cast<const void *>(otherCommand));
-    QCOMPARE(i32(s, 89012), 0); // not given: null
-    QCOMPARE(i32(s, 89016), 0);
-    QCOMPARE(handles().at(i32(s, 89020)), reinterpret_cast<const void *>(someMessage));
+    QCOMPARE(i32(s, StationCountAt), 10);
+    QCOMPARE(i32(s, ButtonCloseSecondsAt), 5);
+    QCOMPARE(i32(s, UiRefreshMsAt), 1000);
+    QCOMPARE(i32(s, BroadcastSecondsAt), 180);
+    // Station 2 (index 1).
+    const size_t second = StationsAt + StationRecordSize;
+    QCOMPARE(text(s, second + StationGroupNoAt), std::string("G02"));
+    QCOMPARE(text(s, second + StationNameAt), gb("人民广场"));
+    QCOMPARE(i32(s, second + StationNoAt), 2);
+    QCOMPARE(i32(s, StationsAt + 9 * StationRecordSize + StationNoAt), 10);
+    QCOMPARE(i32(s, StationsAt + 10 * StationRecordSize + StationNoAt), 0); // past the count: zero
+    QCOMPARE(handles().at(i32(s, StartCommandAt)), reinterpret_cast<const void *>(someCommand));
+    QCOMPARE(handles().at(i32(s, StopCommandAt)), reinterpret_cast<const void *>(otherCommand));
+    QCOMPARE(i32(s, TextAddedAt), 0); // not given: null
+    QCOMPARE(i32(s, TextModifiedAt), 0);
+    QCOMPARE(handles().at(i32(s, TextDeletedAt)), reinterpret_cast<const void *>(someMessage));
+    // Reserved bytes of the block.
     for (size_t off : {size_t(4), size_t(7976), size_t(88000), size_t(89004), size_t(89024)})
         QCOMPARE(i32(s, off), 0);
 
-    QCOMPARE(i32(z, 0), 8);
-    QCOMPARE(text(z, 4 + 2 * 84 + 40), gb("站厅"));
-    QCOMPARE(i32(z, 4 + 2 * 84 + 80), 3);
-    QCOMPARE(i32(z, 4 + 2 * 84), 0); // reserved part of the record
+    QCOMPARE(i32(z, ZoneCountAt), 8);
+    const size_t third = ZonesAt + 2 * ZoneRecordSize;
+    QCOMPARE(text(z, third + ZoneNameAt), gb("站厅"));
+    QCOMPARE(i32(z, third + ZoneNoAt), 3);
+    QCOMPARE(i32(z, third + ZoneReservedAt), 0);
 
-    QCOMPARE(i32(a, 0), 3);
-    QCOMPARE(i32(a, 4), 0);
-    QCOMPARE(text(a, 8), std::string("G01"));
-    QCOMPARE(i32(a, 48 + 1552), 2);
-    QCOMPARE(text(a, 48 + 1552 + 28), gb("安全提示"));
-    QCOMPARE(text(a, 48 + 1552 + 278).substr(0, 4), gb("请站"));
-    QCOMPARE(i32(a, 218156), 4);
-    QCOMPARE(i32(a, 218164), 3);
-    const auto *pre = static_cast<const unsigned char *>(handles().at(i32(a, 218160)));
-    const auto *bg = static_cast<const unsigned char *>(handles().at(i32(a, 218168)));
-    QCOMPARE(i32(pre, 2 * 60), 17);
-    QCOMPARE(text(pre, 2 * 60 + 4), gb("请照顾好老人和儿童"));
-    QCOMPARE(i32(bg, 0), 101);
+    QCOMPARE(i32(a, TextMessageCountAt), 3);
+    QCOMPARE(i32(a, StationLockAt), 0);
+    QCOMPARE(text(a, AudioGroupNoAt), std::string("G01"));
+    const size_t message = TextMessagesAt + PAInfoSize;
+    QCOMPARE(i32(a, message + PAInfoIdAt), 2);
+    QCOMPARE(text(a, message + PAInfoTitleAt), gb("安全提示"));
+    QCOMPARE(text(a, message + PAInfoContentAt).substr(0, 4), gb("请站"));
+    QCOMPARE(i32(a, PreRecordCountAt), 4);
+    QCOMPARE(i32(a, BgMusicCountAt), 3);
+    const auto *pre = static_cast<const unsigned char *>(handles().at(i32(a, PreRecordItemsAt)));
+    const auto *bg = static_cast<const unsigned char *>(handles().at(i32(a, BgMusicItemsAt)));
+    QCOMPARE(i32(pre, 2 * AudioItemSize + AudioItemIdAt), 17);
+    QCOMPARE(text(pre, 2 * AudioItemSize + AudioItemNameAt), gb("请照顾好老人和儿童"));
+    QCOMPARE(i32(bg, AudioItemIdAt), 101);
 }
 
 void TestHostConfig::handlesReleasedWithBlocks()
@@ -314,20 +320,20 @@ void TestHostConfig::decodesCommandRecord()
 {
     PaCommand command;
     std::memset(&command, 0, sizeof command);
-    unsigned char raw[548] = {};
-    HostLayout::putInt32(raw, 4, 1);
-    HostLayout::putInt32(raw, 8, 6);
-    HostLayout::putInt32(raw, 16, 3);
-    HostLayout::putInt32(raw, 24, 65119);
-    HostLayout::putInt32(raw, 28, 5);
-    std::memcpy(raw + 164, "201", 3);
+    unsigned char raw[CommandSize] = {};
+    HostLayout::putInt32(raw, CommandMarkerAt, 1);
+    HostLayout::putInt32(raw, CommandTypeAt, 6);
+    HostLayout::putInt32(raw, CommandPlayCountAt, 3);
+    HostLayout::putInt32(raw, CommandValueAt, 65119);
+    HostLayout::putInt32(raw, CommandZoneBitsAt, 5);
+    std::memcpy(raw + CommandStationHexAt, "201", 3);
     const std::string text = gb("列车进站");
-    std::memcpy(raw + 292, text.data(), text.size());
+    std::memcpy(raw + CommandTextAt, text.data(), text.size());
     // A text without its NUL is read to the end of its field only.
-    std::memset(raw + 164 + 3, 'f', 125);
+    std::memset(raw + CommandStationHexAt + 3, 'f', CommandStationHexSize - 3);
     std::memcpy(&command, raw, sizeof raw);
-    unsigned char mask[10] = {};
-    mask[8] = 0x21;
+    unsigned char mask[MaskSize] = {};
+    mask[MaskZoneByte] = 0x21;
 
     const Json line = RecordFormat::command("startCommand", mask, &command, 7);
     QCOMPARE(line["callback"].get<std::string>(), std::string("startCommand"));

@@ -6,7 +6,8 @@
  * The toolkit is observed only through two of its exported symbols, found with
  * dlsym: the application instance pointer and the static single-shot timer.
  */
-#include "plugin/hostinterface.h"
+#include "check.h"
+#include "tests/hostlibrary.h"
 
 #include <dlfcn.h>
 #include <glib.h>
@@ -14,20 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef PaBool (*ShowDialogFn)(const WindowPlacement *, const StationConfigBlock *,
-                               const ZoneConfigBlock *, const AudioConfigBlock *, int32_t);
-typedef void (*CloseDialogFn)(int32_t);
 typedef void (*SingleShotFn)(int, const void *, const char *);
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            fprintf(stderr, "FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond);                        \
-            ++failures;                                                                            \
-        }                                                                                          \
-    } while (0)
 
 /* QCoreApplication::self, in the library's dependencies (or anywhere). */
 static void **applicationSlot(void *library)
@@ -50,7 +38,8 @@ int main(void)
     }
     CHECK(applicationSlot(NULL) == NULL); /* the toolkit is not loaded yet */
 
-    void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    HostLibrary host;
+    void *library = hostLibraryOpen(&host, path);
     if (!library) {
         fprintf(stderr, "dlopen: %s\n", dlerror());
         return 2;
@@ -58,11 +47,9 @@ int main(void)
     void **app = applicationSlot(library);
     CHECK(app != NULL && *app != NULL); /* the library created the application */
 
-    ShowDialogFn showDialog = (ShowDialogFn)dlsym(library, "ShowDialog");
-    CloseDialogFn closeDialog = (CloseDialogFn)dlsym(library, "CloseDialog");
     SingleShotFn singleShot =
             (SingleShotFn)dlsym(library, "_ZN6QTimer10singleShotEiPK7QObjectPKc");
-    CHECK(showDialog && closeDialog && singleShot);
+    CHECK(host.showDialog && host.closeDialog && singleShot);
     if (failures)
         return 1;
 
@@ -71,7 +58,7 @@ int main(void)
     AudioConfigBlock *audio = calloc(1, sizeof *audio);
     stations->uiRefreshMs = 1000;
     WindowPlacement place = {0, 0, 0, 900, 700};
-    CHECK(showDialog(&place, stations, zones, audio, 42));
+    CHECK(host.showDialog(&place, stations, zones, audio, 42));
 
     /*
      * A toolkit timer due in 50 ms. Nothing else is attached to GLib's default
@@ -95,7 +82,7 @@ int main(void)
     CHECK(elapsedMs >= 45 && elapsedMs < 5000);
     CHECK(iterations < 50); /* woken by the timer, not by a busy loop */
 
-    closeDialog(0);
+    host.closeDialog(0);
     /* Let the toolkit finish deferred deletions before unloading. */
     for (int i = 0; i < 20; ++i)
         g_main_context_iteration(NULL, FALSE);

@@ -14,7 +14,8 @@
  */
 #define _GNU_SOURCE /* nftw() and the other POSIX calls used here */
 
-#include "plugin/hostinterface.h"
+#include "check.h"
+#include "tests/hostlibrary.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -34,29 +35,11 @@
 #include <time.h>
 #include <unistd.h>
 
-typedef PaBool (*ShowDialogFn)(const WindowPlacement *, const StationConfigBlock *,
-                               const ZoneConfigBlock *, const AudioConfigBlock *, int32_t);
-typedef void (*CloseDialogFn)(int32_t);
-typedef void (*MoveDialogFn)(const WindowPlacement *);
-typedef void (*SetStatusFn)(int32_t, const StatusRecord *);
-typedef int32_t (*RegisterFn)(const void *);
-typedef void (*UnregisterFn)(int32_t);
-
 /* A child that has not finished by then counts as a hung host. */
 #define CHILD_DEADLINE_MS 30000
 /* The library's probe gives up on a silent display after 2 s; anything near
  * the deadline above means it waited for good. */
 #define SILENT_DISPLAY_BOUND_MS 10000
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            fprintf(stderr, "FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond);                        \
-            ++failures;                                                                            \
-        }                                                                                          \
-    } while (0)
 
 static long long nowMs(void)
 {
@@ -78,19 +61,13 @@ static void *applicationOf(void *library)
 /* expectActive: the platform can start, the library made the application. */
 static int runHost(const char *path, int expectActive)
 {
-    void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    HostLibrary host;
+    void *library = hostLibraryOpen(&host, path);
     if (!library) {
         fprintf(stderr, "dlopen: %s\n", dlerror());
         return 2;
     }
-    ShowDialogFn showDialog = (ShowDialogFn)dlsym(library, "ShowDialog");
-    CloseDialogFn closeDialog = (CloseDialogFn)dlsym(library, "CloseDialog");
-    MoveDialogFn moveDialog = (MoveDialogFn)dlsym(library, "MoveDialog");
-    SetStatusFn setStatus = (SetStatusFn)dlsym(library, "SetStatus");
-    RegisterFn registerPointer = (RegisterFn)dlsym(library, "RegisterHostPointer");
-    UnregisterFn unregisterPointer = (UnregisterFn)dlsym(library, "UnregisterHostPointer");
-    CHECK(showDialog && closeDialog && moveDialog && setStatus && registerPointer
-          && unregisterPointer);
+    CHECK(hostLibraryComplete(&host));
     if (failures)
         return 1;
 
@@ -107,17 +84,17 @@ static int runHost(const char *path, int expectActive)
 
     /* Every export, as a host would call them, twice over. */
     for (int round = 0; round < 2; ++round) {
-        const PaBool shown = showDialog(&place, stations, zones, audio, 42);
+        const PaBool shown = host.showDialog(&place, stations, zones, audio, 42);
         CHECK((shown != 0) == (expectActive != 0));
-        moveDialog(&moved);
+        host.moveDialog(&moved);
         memset(status, 0x5a, sizeof *status);
-        setStatus(0, status);
-        setStatus(1, status);
-        closeDialog(0);
-        closeDialog(0); /* nothing left under that key */
-        const int32_t handle = registerPointer(stations);
+        host.setStatus(0, status);
+        host.setStatus(1, status);
+        host.closeDialog(0);
+        host.closeDialog(0); /* nothing left under that key */
+        const int32_t handle = host.registerPointer(stations);
         CHECK(handle != 0);
-        unregisterPointer(handle);
+        host.unregisterPointer(handle);
     }
     /* An inert library made nothing along the way. */
     CHECK((applicationOf(library) != NULL) == (expectActive != 0));

@@ -1,6 +1,7 @@
 // The plug-in as a host sees it: the built library loaded with dlopen, the
 // blocks written as raw bytes at their documented offsets, and the exports
-// called through dlsym. Nothing here uses the library's own structures.
+// called through dlsym. Nothing here reads or writes the library's own
+// structures.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,25 +15,18 @@
 #include <QtTest>
 
 #include <cstdint>
-#include <cstring>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <vector>
 
 #include "tests/hostbytes.h"
+#include "tests/hostlibrary.h"
 #include "tests/hostoffsets.h"
 
 namespace {
 
 using namespace HostBytes;
 using namespace HostOffsets;
-
-using ShowDialogFn = bool (*)(const void *, const void *, const void *, const void *, int32_t);
-using CloseDialogFn = void (*)(int32_t);
-using MoveDialogFn = void (*)(const void *);
-using SetStatusFn = void (*)(int32_t, const void *);
-using RegisterFn = int32_t (*)(const void *);
-using UnregisterFn = void (*)(int32_t);
 
 struct Blocks
 {
@@ -48,34 +42,19 @@ struct Blocks
         putInt(stations, ButtonCloseSecondsAt, 2);
         putInt(stations, UiRefreshMsAt, 200);
         putInt(stations, BroadcastSecondsAt, 30);
-        for (int i = 0; i < 3; ++i) {
-            const int at = StationsAt + i * StationRecordSize;
-            putText(stations, at, "G1");
-            putText(stations, at + StationNameAt, QByteArray("Station ") + QByteArray::number(i + 1));
-            putInt(stations, at + StationNoAt, i + 1);
-        }
-        putInt(zones, 0, 2);
-        for (int i = 0; i < 2; ++i) {
-            const int at = ZonesAt + i * ZoneRecordSize;
-            putText(zones, at + ZoneNameAt, QByteArray("Zone ") + QByteArray::number(i + 1));
-            putInt(zones, at + ZoneNoAt, i + 1);
-        }
+        for (int i = 0; i < 3; ++i)
+            putStation(stations, i, "G1", QByteArray("Station ") + QByteArray::number(i + 1), i + 1);
+        putInt(zones, ZoneCountAt, 2);
+        for (int i = 0; i < 2; ++i)
+            putZone(zones, i, QByteArray("Zone ") + QByteArray::number(i + 1), i + 1);
         putInt(audio, TextMessageCountAt, 2);
         for (int i = 0; i < 2; ++i) {
             const int at = TextMessagesAt + i * PAInfoSize;
-            putInt(audio, at, i + 1);
+            putInt(audio, at + PAInfoIdAt, i + 1);
             putText(audio, at + PAInfoTitleAt, QByteArray("Title ") + QByteArray::number(i + 1));
         }
     }
 };
-
-std::vector<unsigned char> placement(int32_t key, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    std::vector<unsigned char> bytes(PlacementSize);
-    const int32_t values[] = {key, x, y, w, h};
-    std::memcpy(bytes.data(), values, sizeof values);
-    return bytes;
-}
 
 QList<QWidget *> containers()
 {
@@ -267,13 +246,7 @@ private:
     void loadLibrary();
 
     QString m_path;
-    void *m_library = nullptr;
-    ShowDialogFn showDialog = nullptr;
-    CloseDialogFn closeDialog = nullptr;
-    MoveDialogFn moveDialog = nullptr;
-    SetStatusFn setStatus = nullptr;
-    RegisterFn registerPointer = nullptr;
-    UnregisterFn unregisterPointer = nullptr;
+    HostLibrary m_host = {};
     QList<int32_t> m_openKeys;
     QList<int32_t> m_handles;
 
@@ -281,15 +254,15 @@ private:
     // which on 32-bit builds is the pointer itself.
     void putSlot(std::vector<unsigned char> &block, int offset, const void *pointer)
     {
-        const int32_t handle = registerPointer(pointer);
+        const int32_t handle = m_host.registerPointer(pointer);
         m_handles.append(handle);
         putInt(block, offset, handle);
     }
 
     void fixToOwnStation(Blocks &blocks)
     {
-        putInt(blocks.audio, 4, 1); // stationLock
-        putText(blocks.audio, 8, "G1"); // groupNo: every station has it, the last one wins
+        putInt(blocks.audio, StationLockAt, 1);
+        putText(blocks.audio, AudioGroupNoAt, "G1"); // every station has it, the last one wins
     }
 
     QWidget *waitForPanel()
@@ -316,8 +289,10 @@ private:
               int32_t w = 900, int32_t h = 700)
     {
         const auto place = placement(key, x, y, w, h);
-        const bool ok = showDialog(place.data(), blocks.stations.data(), blocks.zones.data(),
-                                   blocks.audio.data(), context);
+        const bool ok = m_host.showDialog(asRecord<WindowPlacement>(place),
+                                          asRecord<StationConfigBlock>(blocks.stations),
+                                          asRecord<ZoneConfigBlock>(blocks.zones),
+                                          asRecord<AudioConfigBlock>(blocks.audio), context);
         if (ok)
             m_openKeys.append(key);
         return ok;
@@ -346,35 +321,28 @@ void TestHostAbi::loadLibrary()
     fflush(stderr);
     const int savedStderr = dup(STDERR_FILENO);
     dup2(errors.handle(), STDERR_FILENO);
-    m_library = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+    hostLibraryOpen(&m_host, QFile::encodeName(m_path).constData());
     fflush(stderr);
     dup2(savedStderr, STDERR_FILENO);
     close(savedStderr);
     qputenv("QT_QPA_PLATFORM", platform);
     if (hadDisplay)
         qputenv("DISPLAY", display);
-    QVERIFY2(m_library, dlerror());
+    QVERIFY2(m_host.library, dlerror());
     errors.seek(0);
     const QByteArray said = errors.readAll();
     QVERIFY2(!said.contains("papanel:"), said.constData());
-    showDialog = reinterpret_cast<ShowDialogFn>(dlsym(m_library, "ShowDialog"));
-    closeDialog = reinterpret_cast<CloseDialogFn>(dlsym(m_library, "CloseDialog"));
-    moveDialog = reinterpret_cast<MoveDialogFn>(dlsym(m_library, "MoveDialog"));
-    setStatus = reinterpret_cast<SetStatusFn>(dlsym(m_library, "SetStatus"));
-    registerPointer = reinterpret_cast<RegisterFn>(dlsym(m_library, "RegisterHostPointer"));
-    unregisterPointer = reinterpret_cast<UnregisterFn>(dlsym(m_library, "UnregisterHostPointer"));
-    QVERIFY(showDialog && closeDialog && moveDialog && setStatus && registerPointer
-            && unregisterPointer);
+    QVERIFY(hostLibraryComplete(&m_host));
 }
 
 void TestHostAbi::cleanup()
 {
     // Every panel a test opened is closed again, as a host must before unloading.
     while (!m_openKeys.isEmpty())
-        closeDialog(m_openKeys.takeLast());
+        m_host.closeDialog(m_openKeys.takeLast());
     QCOMPARE(containers().size(), 0);
     for (int32_t handle : qAsConst(m_handles))
-        unregisterPointer(handle);
+        m_host.unregisterPointer(handle);
     m_handles.clear();
     received().clear();
     closeFromCallback().armed = false;
@@ -382,8 +350,8 @@ void TestHostAbi::cleanup()
 
 void TestHostAbi::cleanupTestCase()
 {
-    if (m_library)
-        QCOMPARE(dlclose(m_library), 0);
+    if (m_host.library)
+        QCOMPARE(dlclose(m_host.library), 0);
 }
 
 void TestHostAbi::exportsOnlyTheInterface()
@@ -422,13 +390,13 @@ void TestHostAbi::sameKeyClosesOldestFirst()
     QCOMPARE(invokeInt(panelOf(older), "context"), 111);
     QCOMPARE(invokeInt(panelOf(newer), "context"), 222);
 
-    closeDialog(7);
+    m_host.closeDialog(7);
     QVERIFY(older.isNull());
     QVERIFY(!newer.isNull());
-    closeDialog(7);
+    m_host.closeDialog(7);
     QVERIFY(newer.isNull());
     // A key without an entry does nothing.
-    closeDialog(7);
+    m_host.closeDialog(7);
     m_openKeys.clear();
 }
 
@@ -439,7 +407,7 @@ void TestHostAbi::moveReachesEveryPanelOfKey()
     QVERIFY(show(9, blocks, 2));
     QVERIFY(show(10, blocks, 3, 5, 6, 800, 600));
     const auto place = placement(9, 40, 30, 950, 720);
-    moveDialog(place.data());
+    m_host.moveDialog(asRecord<WindowPlacement>(place));
     int moved = 0;
     for (QWidget *c : containers()) {
         if (invokeInt(panelOf(c), "context") == 3) {
@@ -500,7 +468,8 @@ void TestHostAbi::placementWithinPaintableBounds()
     Blocks blocks;
     if (move) {
         QVERIFY(show(25, blocks, 0));
-        moveDialog(placement(25, place[0], place[1], place[2], place[3]).data());
+        m_host.moveDialog(
+                asRecord<WindowPlacement>(placement(25, place[0], place[1], place[2], place[3])));
     } else {
         QVERIFY(show(25, blocks, 0, place[0], place[1], place[2], place[3]));
     }
@@ -557,7 +526,7 @@ void TestHostAbi::panelsHoldIndependentCopies()
     std::vector<unsigned char> status(StatusSize);
     for (int i = 0; i < StatusSize; ++i)
         status[size_t(i)] = static_cast<unsigned char>(i);
-    setStatus(13, status.data());
+    m_host.setStatus(13, asRecord<StatusRecord>(status));
     status.assign(StatusSize, 0xee); // the host's record is not referenced afterwards
 
     for (QWidget *c : containers()) {
@@ -581,14 +550,14 @@ void TestHostAbi::setStatusUnknownKeyChangesNothing()
     QVERIFY(show(15, blocks, 1));
     QVERIFY(show(15, blocks, 2));
     std::vector<unsigned char> status(StatusSize, 0x5a);
-    setStatus(16, status.data());
+    m_host.setStatus(16, asRecord<StatusRecord>(status));
     for (QWidget *c : containers())
         QCOMPARE(statusOf(panelOf(c)), QByteArray(StatusSize, '\0'));
     // Both panels of a key get the record.
-    setStatus(15, status.data());
+    m_host.setStatus(15, asRecord<StatusRecord>(status));
     for (QWidget *c : containers())
         QCOMPARE(statusOf(panelOf(c)), QByteArray(StatusSize, '\x5a'));
-    setStatus(15, nullptr);
+    m_host.setStatus(15, nullptr);
 }
 
 void TestHostAbi::badArgumentsCreateNothing_data()
@@ -605,14 +574,15 @@ void TestHostAbi::badArgumentsCreateNothing()
     QFETCH(int, missing);
     Blocks blocks;
     const auto place = placement(17, 0, 0, 900, 700);
-    const bool ok = showDialog(missing == 0 ? nullptr : place.data(),
-                               missing == 1 ? nullptr : blocks.stations.data(),
-                               missing == 2 ? nullptr : blocks.zones.data(),
-                               missing == 3 ? nullptr : blocks.audio.data(), 0);
+    const bool ok = m_host.showDialog(
+            missing == 0 ? nullptr : asRecord<WindowPlacement>(place),
+            missing == 1 ? nullptr : asRecord<StationConfigBlock>(blocks.stations),
+            missing == 2 ? nullptr : asRecord<ZoneConfigBlock>(blocks.zones),
+            missing == 3 ? nullptr : asRecord<AudioConfigBlock>(blocks.audio), 0);
     QVERIFY(!ok);
     QCOMPARE(containers().size(), 0);
-    moveDialog(nullptr);
-    closeDialog(17);
+    m_host.moveDialog(nullptr);
+    m_host.closeDialog(17);
 }
 
 void TestHostAbi::textMessageCountBounds_data()
@@ -668,12 +638,7 @@ void TestHostAbi::countFieldBounds()
     QFETCH(QString, field);
     QFETCH(int, count);
     QFETCH(int, expected);
-    constexpr int ItemSize = 60;
-    std::vector<unsigned char> items(2 * ItemSize);
-    putInt(items, 0, 17);
-    putText(items, 4, "Arrival");
-    putInt(items, ItemSize, 18);
-    putText(items, ItemSize + 4, "Departure");
+    const std::vector<unsigned char> items = catalogue({{17, "Arrival"}, {18, "Departure"}});
 
     Blocks blocks;
     // Fixed to its own station, so that the station records are searched.
@@ -687,7 +652,7 @@ void TestHostAbi::countFieldBounds()
     if (field == QLatin1String("stations"))
         putInt(blocks.stations, StationCountAt, count);
     else if (field == QLatin1String("zones"))
-        putInt(blocks.zones, 0, count);
+        putInt(blocks.zones, ZoneCountAt, count);
     else if (field == QLatin1String("texts"))
         putInt(blocks.audio, TextMessageCountAt, count);
     else if (field == QLatin1String("preRecord"))
@@ -729,20 +694,20 @@ void TestHostAbi::countFieldBounds()
 
 void TestHostAbi::handlesResolveOnlyWhileRegistered()
 {
-    QCOMPARE(registerPointer(nullptr), 0);
+    QCOMPARE(m_host.registerPointer(nullptr), 0);
     static const int object = 0;
-    const int32_t handle = registerPointer(&object);
+    const int32_t handle = m_host.registerPointer(&object);
     QVERIFY(handle != 0);
     if (sizeof(void *) == 4)
         QCOMPARE(uint32_t(handle), uint32_t(reinterpret_cast<uintptr_t>(&object)));
-    const int32_t second = registerPointer(&object);
+    const int32_t second = m_host.registerPointer(&object);
     QVERIFY(second != 0);
     if (sizeof(void *) == 8)
         QVERIFY(second != handle); // each registration is its own handle
-    unregisterPointer(second);
-    unregisterPointer(handle);
-    unregisterPointer(0);
-    unregisterPointer(handle);
+    m_host.unregisterPointer(second);
+    m_host.unregisterPointer(handle);
+    m_host.unregisterPointer(0);
+    m_host.unregisterPointer(handle);
 }
 
 void TestHostAbi::catalogueSlots_data()
@@ -764,12 +729,8 @@ void TestHostAbi::catalogueSlots()
     QFETCH(int, count);
     QFETCH(int, pointer);
     QFETCH(QStringList, expected);
-    constexpr int ItemSize = 60;
-    std::vector<unsigned char> items(2 * ItemSize);
-    putInt(items, 0, 17);
-    putText(items, 4, "Arrival");
-    putInt(items, ItemSize, 18);
-    putText(items, ItemSize + 4, "\xb1\xb1\xbe\xa9\xd5\xbe");
+    const std::vector<unsigned char> items =
+            catalogue({{17, "Arrival"}, {18, "\xb1\xb1\xbe\xa9\xd5\xbe"}});
 
     Blocks blocks;
     for (int at : {PreRecordCountAt, BgMusicCountAt})
@@ -799,8 +760,7 @@ void TestHostAbi::commandsReachTheHost()
     fixToOwnStation(blocks);
     putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
     putSlot(blocks.stations, StopCommandAt, reinterpret_cast<const void *>(&hostStop));
-    const int contentAt = TextMessagesAt + 278;
-    putText(blocks.audio, contentAt, "Mind the gap");
+    putText(blocks.audio, TextMessagesAt + PAInfoContentAt, "Mind the gap");
     QVERIFY(show(20, blocks, 4242));
     QWidget *panel = waitForPanel();
     QVERIFY(panel);
@@ -813,17 +773,17 @@ void TestHostAbi::commandsReachTheHost()
     const Received start = received().at(0);
     QCOMPARE(start.function, QStringLiteral("start"));
     QCOMPARE(start.context, 4242);
-    QCOMPARE(intAt(start.record, 0), 0); // reserved
-    QCOMPARE(intAt(start.record, 4), 1); // marker
-    QCOMPARE(intAt(start.record, 8), 6); // fire-alarm broadcast
-    QCOMPARE(intAt(start.record, 16), 1); // play count
-    QCOMPARE(intAt(start.record, 24), 65119);
-    QCOMPARE(intAt(start.record, 28), 0x3); // the two configured zones
+    QCOMPARE(intAt(start.record, CommandReserved0At), 0);
+    QCOMPARE(intAt(start.record, CommandMarkerAt), 1);
+    QCOMPARE(intAt(start.record, CommandTypeAt), 6); // fire-alarm broadcast
+    QCOMPARE(intAt(start.record, CommandPlayCountAt), 1);
+    QCOMPARE(intAt(start.record, CommandValueAt), 65119);
+    QCOMPARE(intAt(start.record, CommandZoneBitsAt), 0x3); // the two configured zones
     // Own station: the last station with the group number, station 3.
-    QCOMPARE(QByteArray(start.record.constData() + 164), QByteArray("4"));
-    QCOMPARE(QByteArray(start.record.constData() + 292), QByteArray("Mind the gap"));
-    QCOMPARE(start.record.at(164 + 127), '\0');
-    QCOMPARE(start.record.at(292 + 255), '\0');
+    QCOMPARE(QByteArray(start.record.constData() + CommandStationHexAt), QByteArray("4"));
+    QCOMPARE(QByteArray(start.record.constData() + CommandTextAt), QByteArray("Mind the gap"));
+    QCOMPARE(start.record.at(CommandStationHexAt + CommandStationHexSize - 1), '\0');
+    QCOMPARE(start.record.at(CommandTextAt + CommandTextSize - 1), '\0');
     // Byte 8 of the mask: zones numbered 1 and 2 are bits 0 and 1.
     QCOMPARE(start.mask.left(8), QByteArray(8, '\0'));
     QCOMPARE(static_cast<unsigned char>(start.mask.at(8)) & 0x3, 0x3);
@@ -832,17 +792,18 @@ void TestHostAbi::commandsReachTheHost()
     const Received stop = received().at(1);
     QCOMPARE(stop.function, QStringLiteral("stop"));
     QCOMPARE(stop.context, 4242);
-    QCOMPARE(intAt(stop.record, 8), 6);
-    QCOMPARE(intAt(stop.record, 24), 0);
+    QCOMPARE(intAt(stop.record, CommandTypeAt), 6);
+    QCOMPARE(intAt(stop.record, CommandValueAt), 0);
 }
 
 void TestHostAbi::ownStationAboveLimitIsNoOtherStation()
 {
     Blocks blocks;
     putInt(blocks.stations, StationCountAt, 2);
-    putText(blocks.stations, StationsAt, QByteArray("G0\0", 3));
+    putText(blocks.stations, StationsAt + StationGroupNoAt, QByteArray("G0\0", 3));
     putInt(blocks.stations, StationsAt + StationNoAt, 1);
-    putText(blocks.stations, StationsAt + StationRecordSize, QByteArray("G1\0", 3));
+    putText(blocks.stations, StationsAt + StationRecordSize + StationGroupNoAt,
+            QByteArray("G1\0", 3));
     putInt(blocks.stations, StationsAt + StationRecordSize + StationNoAt, 600);
     fixToOwnStation(blocks);
     putSlot(blocks.stations, StartCommandAt, reinterpret_cast<const void *>(&hostStart));
@@ -869,8 +830,9 @@ void TestHostAbi::deletedMessageArrivesByValue()
     Blocks blocks;
     putSlot(blocks.stations, TextDeletedAt, reinterpret_cast<const void *>(&hostDeleted));
     // The host's reserved bytes travel with the record.
-    for (int i = 0; i < 24; ++i)
-        blocks.audio[size_t(TextMessagesAt + 4 + i)] = static_cast<unsigned char>(0xa0 + i);
+    for (int i = 0; i < PAInfoReservedSize; ++i)
+        blocks.audio[size_t(TextMessagesAt + PAInfoReservedAt + i)] =
+                static_cast<unsigned char>(0xa0 + i);
     const QByteArray original(reinterpret_cast<const char *>(blocks.audio.data()) + TextMessagesAt,
                               PAInfoSize);
     QVERIFY(show(21, blocks, 77));
@@ -917,7 +879,7 @@ void TestHostAbi::closeWhileConfirmationIsModal()
     QPointer<QWidget> dialog;
     QTimer::singleShot(100, [this, &dialog] {
         dialog = QApplication::activeModalWidget();
-        closeDialog(22);
+        m_host.closeDialog(22);
     });
     QPointer<QAbstractButton> remove =
             panel->findChild<QAbstractButton *>(QStringLiteral("btnDelectInfo"));
@@ -967,7 +929,7 @@ void TestHostAbi::closeInsideStartCallback()
     click(panel, "btnSelectRegionAll");
 
     // The host closes the panel while it handles the start.
-    closeFromCallback().arm(closeDialog, 26, QStringLiteral("start"));
+    closeFromCallback().arm(m_host.closeDialog, 26, QStringLiteral("start"));
     auto *open = panel->findChild<QAbstractButton *>(button);
     QVERIFY(open);
     open->click();
@@ -1020,7 +982,7 @@ void TestHostAbi::closeInsideMonitoringStop()
     received().clear();
 
     // The host closes the panel while it handles the monitoring stop.
-    closeFromCallback().arm(closeDialog, 27, QStringLiteral("stop"), 3);
+    closeFromCallback().arm(m_host.closeDialog, 27, QStringLiteral("stop"), 3);
     auto *stop = panel->findChild<QAbstractButton *>(QStringLiteral("btnCloseListen"));
     QVERIFY(stop);
     stop->click();
@@ -1091,7 +1053,7 @@ void TestHostAbi::closeInsideToolkitHandler()
     QTimer hostTimer;
     int sentWhenClosed = -1;
     if (how == QLatin1String("press")) {
-        closeFromCallback().arm(closeDialog, 28, QStringLiteral("start"));
+        closeFromCallback().arm(m_host.closeDialog, 28, QStringLiteral("start"));
         inHandler = true;
         QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
         inHandler = false;
@@ -1099,7 +1061,7 @@ void TestHostAbi::closeInsideToolkitHandler()
         QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
         QCOMPARE(received().size(), 1);
         if (how == QLatin1String("release")) {
-            closeFromCallback().arm(closeDialog, 28, QStringLiteral("start"));
+            closeFromCallback().arm(m_host.closeDialog, 28, QStringLiteral("start"));
         } else if (how == QLatin1String("release notice")) {
             click(panel, "btnClearSelect");
             // The host closes the panel from its own timer while the notice
@@ -1109,7 +1071,7 @@ void TestHostAbi::closeInsideToolkitHandler()
                 if (!QApplication::activeModalWidget())
                     return;
                 hostTimer.stop();
-                closeDialog(28);
+                m_host.closeDialog(28);
                 sentWhenClosed = received().size();
             });
             hostTimer.start();
@@ -1117,7 +1079,7 @@ void TestHostAbi::closeInsideToolkitHandler()
         inHandler = true;
         if (how == QLatin1String("deleted")) {
             // Yes to the delete question; the host closes inside the report.
-            closeFromCallback().arm(closeDialog, 28, QStringLiteral("deleted"));
+            closeFromCallback().arm(m_host.closeDialog, 28, QStringLiteral("deleted"));
             QTimer::singleShot(50, [] {
                 if (QWidget *question = QApplication::activeModalWidget()) {
                     if (auto *yes =
@@ -1142,10 +1104,10 @@ void TestHostAbi::closeInsideToolkitHandler()
     if (container) {
         QVERIFY(!container->isVisible());
         const QRect before = container->geometry();
-        moveDialog(placement(28, 1, 2, 300, 200).data());
+        m_host.moveDialog(asRecord<WindowPlacement>(placement(28, 1, 2, 300, 200)));
         QCOMPARE(container->geometry(), before);
     }
-    closeDialog(28);
+    m_host.closeDialog(28);
     // The panel and its container go once control is back in the event loop,
     // and nothing reaches the host after CloseDialog.
     QTRY_VERIFY(watched.isNull());
@@ -1166,7 +1128,7 @@ void TestHostAbi::unloadWithDeletionPending()
     QPointer<QWidget> panel = waitForPanel();
     QVERIFY(panel);
     click(panel, "btnSelectRegionAll");
-    closeFromCallback().arm(closeDialog, 29, QStringLiteral("start"));
+    closeFromCallback().arm(m_host.closeDialog, 29, QStringLiteral("start"));
     auto *open = panel->findChild<QAbstractButton *>(QStringLiteral("btnOpenMicrophone"));
     QVERIFY(open);
     open->click();
@@ -1177,10 +1139,10 @@ void TestHostAbi::unloadWithDeletionPending()
 
     // The host unloads the library before its event loop runs again.
     for (int32_t handle : qAsConst(m_handles))
-        unregisterPointer(handle);
+        m_host.unregisterPointer(handle);
     m_handles.clear();
-    QCOMPARE(dlclose(m_library), 0);
-    m_library = nullptr;
+    QCOMPARE(dlclose(m_host.library), 0);
+    m_host.library = nullptr;
     QVERIFY(container.isNull());
     QVERIFY(panel.isNull());
     // The event loop meets nothing of the unloaded library.

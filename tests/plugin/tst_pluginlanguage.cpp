@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "tests/hostbytes.h"
+#include "tests/hostlibrary.h"
 #include "tests/hostoffsets.h"
 
 namespace {
 
+using namespace HostBytes;
 using namespace HostOffsets;
-using ShowDialogFn = bool (*)(const void *, const void *, const void *, const void *, int32_t);
-using CloseDialogFn = void (*)(int32_t);
 
 // A translator of the host's own, for a context of its own.
 class HostTranslator : public QTranslator
@@ -70,28 +70,25 @@ int child(bool ownApplication)
     }
 
     const QByteArray path = qgetenv("PAPANEL_PLUGIN");
-    void *library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    HostLibrary host;
+    void *library = hostLibraryOpen(&host, path.constData());
     if (!library) {
         std::printf("error=%s\n", dlerror());
         return 1;
     }
-    auto showDialog = reinterpret_cast<ShowDialogFn>(dlsym(library, "ShowDialog"));
-    auto closeDialog = reinterpret_cast<CloseDialogFn>(dlsym(library, "CloseDialog"));
     report("application",
            QCoreApplication::instance() ? QStringLiteral("yes") : QStringLiteral("no"));
 
-    std::vector<unsigned char> placement(PlacementSize);
-    const int32_t place[] = {5, 0, 0, 960, 711};
-    std::memcpy(placement.data(), place, sizeof place);
+    const std::vector<unsigned char> place = placement(5, 0, 0, 960, 711);
     std::vector<unsigned char> stations(StationBlockSize);
     std::vector<unsigned char> zones(ZoneBlockSize);
     std::vector<unsigned char> audio(AudioBlockSize);
-    const int32_t one = 1;
-    std::memcpy(zones.data(), &one, 4);
-    std::memcpy(zones.data() + ZonesAt + ZoneNoAt, &one, 4);
+    putInt(zones, ZoneCountAt, 1);
+    putInt(zones, ZonesAt + ZoneNoAt, 1);
     // The zone's name is "上行" in GB18030, like the form's default text.
-    std::memcpy(zones.data() + ZonesAt + ZoneNameAt, "\xc9\xcf\xd0\xd0", 4);
-    if (!showDialog(placement.data(), stations.data(), zones.data(), audio.data(), 1)) {
+    putText(zones, ZonesAt + ZoneNameAt, "\xc9\xcf\xd0\xd0");
+    if (!host.showDialog(asRecord<WindowPlacement>(place), asRecord<StationConfigBlock>(stations),
+                         asRecord<ZoneConfigBlock>(zones), asRecord<AudioConfigBlock>(audio), 1)) {
         std::printf("error=ShowDialog refused\n");
         return 1;
     }
@@ -104,7 +101,7 @@ int child(bool ownApplication)
     report("button",
            panel->findChild<QAbstractButton *>(QStringLiteral("btnSelectStation"))->text());
     report("zone", zone->text());
-    closeDialog(5);
+    host.closeDialog(5);
 
     if (dlclose(library) != 0) {
         std::printf("error=%s\n", dlerror());

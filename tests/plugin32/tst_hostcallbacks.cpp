@@ -1,7 +1,7 @@
 // The host functions and catalogue arrays seen from a host: the built library
 // loaded with dlopen, the blocks written as raw bytes at their documented
-// offsets, and the panel operated through its widgets. Nothing here uses the
-// library's own structures.
+// offsets, and the panel operated through its widgets. Nothing here reads or
+// writes the library's own structures.
 //
 // On a 32-bit build the seven pointer slots receive the pointers themselves,
 // exactly as the host application writes them; on a 64-bit build they receive
@@ -18,11 +18,11 @@
 #include <QtTest>
 
 #include <cstdint>
-#include <cstring>
 #include <dlfcn.h>
 #include <vector>
 
 #include "tests/hostbytes.h"
+#include "tests/hostlibrary.h"
 #include "tests/hostoffsets.h"
 
 namespace {
@@ -30,7 +30,7 @@ namespace {
 using namespace HostBytes;
 using namespace HostOffsets;
 
-constexpr bool PointersInSlots = UINTPTR_MAX == 0xFFFFFFFFu;
+constexpr bool PointersInSlots = PAPANEL_POINTERS_IN_SLOTS;
 
 // The host's own declaration of the message record passed by value: an int32
 // followed by bytes, 4-byte aligned like the library's.
@@ -40,11 +40,6 @@ struct HostMessage
     unsigned char rest[PAInfoSize - 4];
 };
 static_assert(sizeof(HostMessage) == PAInfoSize, "PAInfo is 1,552 bytes");
-
-using ShowDialogFn = bool (*)(const void *, const void *, const void *, const void *, int32_t);
-using CloseDialogFn = void (*)(int32_t);
-using RegisterFn = int32_t (*)(const void *);
-using UnregisterFn = void (*)(int32_t);
 
 // One call of a host function, as the host saw it.
 struct Call
@@ -118,17 +113,6 @@ QByteArray textAt(const QByteArray &bytes, int offset, int size)
     return end < 0 ? field : field.left(end);
 }
 
-// A catalogue in host memory: AudioItem records of 60 bytes.
-std::vector<unsigned char> catalogue(const QList<QPair<int, QByteArray>> &items)
-{
-    std::vector<unsigned char> bytes(size_t(items.size()) * AudioItemSize);
-    for (int i = 0; i < items.size(); ++i) {
-        putInt(bytes, i * AudioItemSize, items.at(i).first);
-        putText(bytes, i * AudioItemSize + AudioItemNameAt, items.at(i).second);
-    }
-    return bytes;
-}
-
 struct Blocks
 {
     // Exactly the documented sizes, so a read past a block is caught by the
@@ -148,24 +132,17 @@ struct Blocks
         putInt(stations, UiRefreshMsAt, 500);
         putInt(stations, BroadcastSecondsAt, 600);
         const QByteArray groups[] = {"G4", "G5"};
-        for (int i = 0; i < 2; ++i) {
-            const int at = StationsAt + i * StationRecordSize;
-            putText(stations, at, groups[i]);
-            putText(stations, at + StationNameAt,
-                    QByteArray("Station ") + QByteArray::number(i + 4));
-            putInt(stations, at + StationNoAt, i + 4);
-        }
-        putInt(zones, 0, 2);
-        for (int i = 0; i < 2; ++i) {
-            const int at = ZonesAt + i * ZoneRecordSize;
-            putText(zones, at + ZoneNameAt, QByteArray("Zone ") + QByteArray::number(i + 1));
-            putInt(zones, at + ZoneNoAt, i + 1);
-        }
+        for (int i = 0; i < 2; ++i)
+            putStation(stations, i, groups[i], QByteArray("Station ") + QByteArray::number(i + 4),
+                       i + 4);
+        putInt(zones, ZoneCountAt, 2);
+        for (int i = 0; i < 2; ++i)
+            putZone(zones, i, QByteArray("Zone ") + QByteArray::number(i + 1), i + 1);
         putInt(audio, StationLockAt, 1);
         putText(audio, AudioGroupNoAt, "G5");
         putInt(audio, TextMessageCountAt, 1);
-        putInt(audio, TextMessagesAt, 7);
-        for (int i = 0; i < 24; ++i)
+        putInt(audio, TextMessagesAt + PAInfoIdAt, 7);
+        for (int i = 0; i < PAInfoReservedSize; ++i)
             audio[size_t(TextMessagesAt + PAInfoReservedAt + i)] =
                     static_cast<unsigned char>(0xa0 + i);
         putText(audio, TextMessagesAt + PAInfoTitleAt, "Platform 2");
@@ -178,14 +155,6 @@ struct Blocks
                           PAInfoSize);
     }
 };
-
-std::vector<unsigned char> placement(int32_t key)
-{
-    std::vector<unsigned char> bytes(PlacementSize);
-    const int32_t values[] = {key, 0, 0, 960, 711};
-    std::memcpy(bytes.data(), values, sizeof values);
-    return bytes;
-}
 
 QWidget *currentPanel()
 {
@@ -242,11 +211,7 @@ private slots:
     void editedMessageArrivesByValue();
 
 private:
-    void *m_library = nullptr;
-    ShowDialogFn showDialog = nullptr;
-    CloseDialogFn closeDialog = nullptr;
-    RegisterFn registerPointer = nullptr;
-    UnregisterFn unregisterPointer = nullptr;
+    HostLibrary m_host = {};
     QList<int32_t> m_handles;
     QList<int32_t> m_openKeys;
 
@@ -255,7 +220,7 @@ private:
     {
         if (PointersInSlots)
             return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer));
-        const int32_t handle = registerPointer(pointer);
+        const int32_t handle = m_host.registerPointer(pointer);
         m_handles.append(handle);
         return handle;
     }
@@ -280,9 +245,11 @@ private:
     // Shows a panel from the blocks and waits for its deferred initialisation.
     QWidget *showPanel(int32_t key, Blocks &blocks, int32_t context)
     {
-        const auto place = placement(key);
-        if (!showDialog(place.data(), blocks.stations.data(), blocks.zones.data(),
-                        blocks.audio.data(), context))
+        const auto place = placement(key, 0, 0, 960, 711);
+        if (!m_host.showDialog(asRecord<WindowPlacement>(place),
+                               asRecord<StationConfigBlock>(blocks.stations),
+                               asRecord<ZoneConfigBlock>(blocks.zones),
+                               asRecord<AudioConfigBlock>(blocks.audio), context))
             return nullptr;
         m_openKeys.append(key);
         QWidget *panel = currentPanel();
@@ -310,13 +277,9 @@ void TestHostCallbacks::initTestCase()
 {
     const QByteArray path = qgetenv("PAPANEL_PLUGIN");
     QVERIFY2(!path.isEmpty(), "PAPANEL_PLUGIN must name the built libpapanel.so");
-    m_library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(m_library, dlerror());
-    showDialog = reinterpret_cast<ShowDialogFn>(dlsym(m_library, "ShowDialog"));
-    closeDialog = reinterpret_cast<CloseDialogFn>(dlsym(m_library, "CloseDialog"));
-    registerPointer = reinterpret_cast<RegisterFn>(dlsym(m_library, "RegisterHostPointer"));
-    unregisterPointer = reinterpret_cast<UnregisterFn>(dlsym(m_library, "UnregisterHostPointer"));
-    QVERIFY(showDialog && closeDialog && registerPointer && unregisterPointer);
+    QVERIFY2(hostLibraryOpen(&m_host, path.constData()), dlerror());
+    QVERIFY(m_host.showDialog && m_host.closeDialog && m_host.registerPointer
+            && m_host.unregisterPointer);
     // The library stays loaded until the process ends: unloading is the
     // subject of the raw-offset host test.
 }
@@ -329,9 +292,9 @@ void TestHostCallbacks::init()
 void TestHostCallbacks::cleanup()
 {
     while (!m_openKeys.isEmpty())
-        closeDialog(m_openKeys.takeLast());
+        m_host.closeDialog(m_openKeys.takeLast());
     for (int32_t handle : qAsConst(m_handles))
-        unregisterPointer(handle);
+        m_host.unregisterPointer(handle);
     m_handles.clear();
     calls().clear();
 }
@@ -364,9 +327,9 @@ void TestHostCallbacks::slotsHoldTheHostPointers()
         for (int i = 0; i < 4; ++i)
             QCOMPARE(int(bytes[i]), int((address >> (8 * i)) & 0xff));
         // The handle call gives the pointer's own value, also after a release.
-        QCOMPARE(uint32_t(registerPointer(slot.pointer)), uint32_t(address));
-        unregisterPointer(registerPointer(slot.pointer));
-        QCOMPARE(uint32_t(registerPointer(slot.pointer)), uint32_t(address));
+        QCOMPARE(uint32_t(m_host.registerPointer(slot.pointer)), uint32_t(address));
+        m_host.unregisterPointer(m_host.registerPointer(slot.pointer));
+        QCOMPARE(uint32_t(m_host.registerPointer(slot.pointer)), uint32_t(address));
     }
 
     // The catalogue names come from the host's arrays through those slots.
@@ -428,15 +391,15 @@ void TestHostCallbacks::sourceCommandsReachTheHost()
     QVERIFY(start.maskAddress && start.recordAddress);
     // Zone number 2 is bit 1 of byte 8; the rest of the mask is zero.
     QCOMPARE(start.mask, QByteArray("\0\0\0\0\0\0\0\0\x02\0", MaskSize));
-    QCOMPARE(intAt(start.record, 0), 0);
+    QCOMPARE(intAt(start.record, CommandReserved0At), 0);
     QCOMPARE(intAt(start.record, CommandMarkerAt), 1);
     QCOMPARE(intAt(start.record, CommandTypeAt), type);
     QCOMPARE(intAt(start.record, CommandPlayCountAt), 1);
     QCOMPARE(intAt(start.record, CommandValueAt), value);
     QCOMPARE(intAt(start.record, CommandZoneBitsAt), 2);
     // Own station number 5 is bit 4.
-    QCOMPARE(textAt(start.record, CommandStationHexAt, 128), QByteArray("10"));
-    QCOMPARE(textAt(start.record, CommandTextAt, 256), QByteArray("Train 42 departs"));
+    QCOMPARE(textAt(start.record, CommandStationHexAt, CommandStationHexSize), QByteArray("10"));
+    QCOMPARE(textAt(start.record, CommandTextAt, CommandTextSize), QByteArray("Train 42 departs"));
 
     close->click();
     QCOMPARE(calls().size(), 2);
@@ -491,7 +454,7 @@ void TestHostCallbacks::closingStopsWhatIsOn()
     const void *sourceRecord = calls().at(1).recordAddress;
 
     QPointer<QWidget> watched = panel;
-    closeDialog(24);
+    m_host.closeDialog(24);
     m_openKeys.clear();
     QVERIFY(watched.isNull());
     // Both stops arrive before CloseDialog returns: monitoring first.
@@ -538,13 +501,15 @@ void TestHostCallbacks::editedMessageArrivesByValue()
     // The last argument follows the whole 1,552-byte record on the stack.
     QCOMPARE(call.context, context);
     QCOMPARE(call.record.size(), PAInfoSize);
-    QCOMPARE(textAt(call.record, PAInfoTitleAt, 250), QByteArray("Delay"));
-    QCOMPARE(textAt(call.record, PAInfoContentAt, 1274), QByteArray("Train 7 is late"));
+    QCOMPARE(textAt(call.record, PAInfoTitleAt, PAInfoTitleSize), QByteArray("Delay"));
+    QCOMPARE(textAt(call.record, PAInfoContentAt, PAInfoContentSize),
+             QByteArray("Train 7 is late"));
     const QByteArray host = blocks.message();
     if (add) {
         // The smallest free identifier; a new message has zero reserved bytes.
-        QCOMPARE(intAt(call.record, 0), 1);
-        QCOMPARE(call.record.mid(PAInfoReservedAt, 24), QByteArray(24, '\0'));
+        QCOMPARE(intAt(call.record, PAInfoIdAt), 1);
+        QCOMPARE(call.record.mid(PAInfoReservedAt, PAInfoReservedSize),
+                 QByteArray(PAInfoReservedSize, '\0'));
         QCOMPARE(list->count(), 2);
     } else {
         // Identifier and reserved bytes as the host supplied them.
