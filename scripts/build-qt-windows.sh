@@ -110,13 +110,12 @@ options=(
     -qt-zlib -qt-libpng -qt-pcre -no-libjpeg -no-gif -no-ico
     -no-feature-tabletevent
     -no-feature-network -no-feature-sql -no-feature-testlib
-    -no-feature-concurrent -no-feature-xml -no-feature-printsupport
-    -no-feature-printer
+    -no-feature-concurrent -no-feature-xml -no-feature-printer
 )
 
 log "configuring: ${options[*]}"
 mkdir -p "$work/build"
-(cd "$work/build" && "$work/src/configure" "${options[@]}" >"$work/configure.log" 2>&1) || {
+(cd "$work/build" && MAKEFLAGS="-j$jobs" "$work/src/configure" "${options[@]}" >"$work/configure.log" 2>&1) || {
     tail -n 60 "$work/configure.log" >&2
     exit 1
 }
