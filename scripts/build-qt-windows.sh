@@ -129,7 +129,7 @@ log "configured in $(($(date +%s) - start)) s; building with $jobs jobs"
     done
 ) &
 ticker=$!
-trap 'kill $ticker 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $ticker 2>/dev/null || true; rm -rf "$work"' EXIT
 
 build_ok=0
 make -C "$work/build" -j "$jobs" >"$work/build.log" 2>&1 && build_ok=1
