@@ -8,7 +8,8 @@
 #include <QVariant>
 
 #ifdef Q_OS_WIN
-#include <QProcess>
+#include <cwchar>
+#include <windows.h>
 #else
 #include <cstring>
 #include <fcntl.h>
@@ -134,15 +135,23 @@ QString LogConfig::findRoot() const
 }
 
 // Every entry is looked at: the last one that matches wins.
+//
+// On Windows the process's own environment block is read, in UTF-16: the C
+// library's copy of it is in the 8-bit code page, which cannot hold every
+// path, and does not see a variable that the host sets through the system
+// (or through a C library of its own) after the library's start-up.
 QByteArray LogConfig::findNativeRoot() const
 {
 #ifdef Q_OS_WIN
-    const QString prefix = useKyRoot ? QStringLiteral("KYROOT=") : QStringLiteral("FEPROOT=");
+    const wchar_t *prefix = useKyRoot ? L"KYROOT=" : L"FEPROOT=";
+    const std::size_t prefixLength = std::wcslen(prefix);
     QString root;
-    const QStringList environment = QProcess::systemEnvironment();
-    for (const QString &entry : environment) {
-        if (entry.startsWith(prefix, Qt::CaseSensitive))
-            root = entry.mid(prefix.size());
+    if (wchar_t *block = GetEnvironmentStringsW()) {
+        for (const wchar_t *entry = block; *entry; entry += std::wcslen(entry) + 1) {
+            if (std::wcsncmp(entry, prefix, prefixLength) == 0)
+                root = QString::fromWCharArray(entry + prefixLength);
+        }
+        FreeEnvironmentStringsW(block);
     }
     return LogFile::encodeName(root);
 #else

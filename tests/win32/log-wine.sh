@@ -4,13 +4,14 @@
 #
 #   log-wine.sh SCENARIO BUILD-DIR
 #
-#   paths          the root in KYROOT as a Windows path: the log is
-#                  <root>/log/TWLOG/probe.log with the banner, the date line
-#                  and the lines, every line ending in CR LF; with no
-#                  cfg/debug.ini under the root, the one beside the executable
-#                  switches the log on and it still goes under the root; with
-#                  no root, beside the executable; a formatted line is cut at
-#                  204799 bytes
+#   paths          the root in KYROOT as a Windows path, ASCII and not, given
+#                  by the environment the program starts with or set by the
+#                  program itself: the log is <root>/log/TWLOG/probe.log with
+#                  the banner, the date line and the lines, every line ending
+#                  in CR LF; with no cfg/debug.ini under the root, the one
+#                  beside the executable switches the log on and it still goes
+#                  under the root; with no root, beside the executable; a
+#                  formatted line is cut at 204799 bytes
 #   no-config      no debug.ini, DebugFlag 0, a root that does not exist, a
 #                  lower-case kyroot: nothing is written anywhere
 #   concurrency    four processes of three threads each write through rotation
@@ -179,6 +180,24 @@ paths)
         fail "the log path is not <root>/log/TWLOG/probe.log"
     KYROOT=$(winpath "$ascii") probe write TWLOG probe.log 0 5
     expect_log_under "$ascii" "KYROOT from the environment"
+
+    wide="$tmp/根目录 é"
+    configure "$wide"
+    KYROOT=$(winpath "$wide") probe write TWLOG probe.log 0 5 ||
+        fail "a root with characters outside the system's 8-bit code page: logging is off"
+    expect_log_under "$wide" "KYROOT from the environment, not ASCII"
+
+    set_ascii=$tmp/set
+    configure "$set_ascii"
+    probe --root "$(winpath "$set_ascii")" write TWLOG probe.log 0 5 ||
+        fail "KYROOT set by the program itself: logging is off"
+    expect_log_under "$set_ascii" "KYROOT set by the program"
+
+    set_wide="$tmp/日志-ü"
+    configure "$set_wide"
+    probe --root "$(winpath "$set_wide")" write TWLOG probe.log 0 5 ||
+        fail "KYROOT set by the program itself, not ASCII: logging is off"
+    expect_log_under "$set_wide" "KYROOT set by the program, not ASCII"
 
     # The configuration beside the executable.
     bin=$tmp/bin
