@@ -11,6 +11,8 @@
 #ifdef Q_OS_WIN
 #include <QDir>
 #include <QFileInfo>
+
+#include <windows.h>
 #else
 #include <cerrno>
 #include <cstdio>
@@ -88,11 +90,40 @@ bool LogFile::remove(const QByteArray &path)
     return QFile::remove(QString::fromUtf8(path));
 }
 
+namespace {
+
+// The path as the wide system functions take it at any length, as the
+// toolkit's files have it: absolute, in the "\\?\" form.
+std::wstring systemPath(const QByteArray &path)
+{
+    const std::wstring native = QDir::toNativeSeparators(QString::fromUtf8(path)).toStdWString();
+    if (native.compare(0, 4, L"\\\\?\\") == 0 || native.compare(0, 4, L"\\\\.\\") == 0)
+        return native;
+    DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return native;
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(native.c_str(), size, &full[0], nullptr);
+    if (size == 0 || size >= full.size())
+        return native;
+    full.resize(size);
+    if (full.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+} // namespace
+
+// A rename by the system alone: it refuses to replace a file that appeared at
+// to meanwhile, and fails while another program holds the log open without
+// sharing its deletion (a viewer), which leaves the log in place. The
+// toolkit's rename would then copy the whole log to the new name and remove
+// the copy again, on every line for as long as the viewer stays.
 bool LogFile::rename(const QByteArray &from, const QByteArray &to)
 {
-    if (regularFileSize(from) < 0 || exists(to))
+    if (regularFileSize(from) < 0 || to.isEmpty() || exists(to))
         return false;
-    return QFile::rename(QString::fromUtf8(from), QString::fromUtf8(to));
+    return MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), 0) != 0;
 }
 
 bool LogFile::isFile(const QByteArray &path)

@@ -24,6 +24,10 @@
 #   killed-holder  a process that holds the log's mutex (then its lock file)
 #                  keeps every writer out and nothing is written; once it is
 #                  killed the writers go on and write every line
+#   reader         a viewer holding the log open (no delete sharing) stops its
+#                  rotation: the log keeps growing, no numbered name appears
+#                  meanwhile (no copy of the log is made and removed); once
+#                  the viewer is gone, the next line rotates it
 #   handles        writers come and go in threads and in turn: no handle is
 #                  left on the mutex, the log or the lock file, and the
 #                  process's handle count does not grow
@@ -410,6 +414,44 @@ killed-holder)
         echo "$hold: the writers waited for the holder, and after its end wrote all 150 lines"
         unset KYROOT
     done
+    ;;
+
+reader)
+    dir=$tmp/root
+    logs=$dir/log/TWLOG
+    configure "$dir" MaxFileSize=1000
+    export KYROOT=$(winpath "$dir")
+    probe write TWLOG probe.log 0 20
+    before=$(cd "$logs" && ls probe.log.* | wc -l)
+    probe_bg "$tmp/watch.txt" watch "$(winpath "$logs")" end
+    watcher=$last_pid
+    wait_for_line "$tmp/watch.txt" watching
+    probe_bg "$tmp/open.txt" open "$(winpath "$logs/probe.log")"
+    viewer=$last_pid
+    wait_for_line "$tmp/open.txt" open
+    probe write TWLOG probe.log 1 30
+    touch "$logs/end"
+    wait_for "$watcher" 0 "the watcher"
+    cat "$tmp/watch.txt"
+    if grep -q '^added probe\.log' "$tmp/watch.txt"; then
+        fail "a numbered name appeared while the log could not be renamed: $(grep -c '^added probe\.log' "$tmp/watch.txt") times"
+    fi
+    if grep -q '^overflow' "$tmp/watch.txt"; then
+        fail "the watcher missed events"
+    fi
+    [ "$(cd "$logs" && ls probe.log.* | wc -l)" -eq "$before" ] || fail "rotated while held open"
+    size=$(stat -c %s "$logs/probe.log")
+    [ "$size" -gt 5000 ] || fail "the held log did not keep growing: $size bytes"
+    echo "held open: no numbered name appeared, the log grew to $size bytes"
+    kill -KILL "$viewer"
+    wait "$viewer" 2>/dev/null || true
+    probe write TWLOG probe.log 2 1
+    [ "$(cd "$logs" && ls probe.log.* | wc -l)" -eq $((before + 1)) ] ||
+        fail "not rotated once the viewer was gone"
+    [ "$(stat -c %s "$logs/probe.log")" -lt 1000 ] || fail "the log was not begun afresh"
+    scan "$logs" 0
+    expect_summary '^files=[0-9]+ banners=3 lines=51 twice=0 faults=0$' "viewer"
+    echo "after the viewer: rotated, all 51 lines once"
     ;;
 
 handles)
