@@ -183,10 +183,10 @@ int watchMode(const QStringList &args)
         return 2;
     const std::wstring path = QDir::toNativeSeparators(args.at(2)).toStdWString();
     const QString end = args.at(3);
-    HANDLE directory = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE directory =
+            CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (directory == INVALID_HANDLE_VALUE)
         return 3;
     OVERLAPPED overlapped = {};
@@ -220,8 +220,8 @@ int watchMode(const QStringList &args)
         bool done = false;
         for (DWORD offset = 0;;) {
             const auto *entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION *>(buffer + offset);
-            const QString name = QString::fromWCharArray(entry->FileName,
-                                                         int(entry->FileNameLength / sizeof(WCHAR)));
+            const QString name = QString::fromWCharArray(
+                    entry->FileName, int(entry->FileNameLength / sizeof(WCHAR)));
             if (entry->Action == FILE_ACTION_ADDED || entry->Action == FILE_ACTION_RENAMED_NEW_NAME)
                 std::printf("added %s\n", name.toUtf8().constData());
             done = done || name == end;
@@ -287,17 +287,16 @@ long countHandles()
         Entry entries[1];
     };
     using Query = LONG(WINAPI *)(int, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<Query>(
-            reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
-                                                    "NtQuerySystemInformation")));
+    const auto query = reinterpret_cast<Query>(reinterpret_cast<void *>(
+            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
     if (!query)
         return -1;
     const int systemHandleInformation = 16;
     std::vector<char> buffer(1 << 20);
     for (;;) {
         ULONG needed = 0;
-        const LONG status = query(systemHandleInformation, buffer.data(), ULONG(buffer.size()),
-                                  &needed);
+        const LONG status =
+                query(systemHandleInformation, buffer.data(), ULONG(buffer.size()), &needed);
         if (status == LONG(0xC0000004)) { // STATUS_INFO_LENGTH_MISMATCH
             buffer.resize(buffer.size() * 2);
             continue;
@@ -487,7 +486,7 @@ int scanMode(const QStringList &args)
 
     int twice = 0;
     std::map<int, int> perWriter; // writer -> distinct lines
-    std::map<int, int> highest;   // writer -> highest line number
+    std::map<int, int> highest; // writer -> highest line number
     for (const auto &entry : lines) {
         twice += entry.second > 1 ? 1 : 0;
         ++perWriter[entry.first.first];
