@@ -1,0 +1,45 @@
+#!/bin/bash
+# Mutex names with characters outside ASCII are one mutex for every process
+# that uses them, and another than a name that differs only in such
+# characters.
+source "$(dirname "$0")/lock_common.sh"
+
+# "<tag>_列车_Zugführer.log", "<tag>_列表_Zugführer.log", "<tag>_🚂.log"
+train="${tag}_%E5%88%97%E8%BD%A6_Zugf%C3%BChrer.log"
+table="${tag}_%E5%88%97%E8%A1%A8_Zugf%C3%BChrer.log"
+engine="${tag}_%F0%9F%9A%82.log"
+
+# held NAME: A holds NAME, and nothing else.
+held() {
+    if [ -n "${pids[A]:-}" ]; then
+        send A
+        finish A 0
+        forget A
+    fi
+    start A mutex hold "$1" -
+    await A held
+}
+# busy NAME: another process cannot take NAME.
+busy() {
+    start P mutex try "$1" 1500
+    await P busy
+    finish P 3
+    forget P
+}
+# free NAME: another process takes NAME at once.
+free() {
+    start P mutex try "$1" 60000
+    await P acquired
+    finish P 0
+    forget P
+}
+
+held "$train"
+busy "$train"
+free "$table"
+free "$engine"
+held "$engine"
+busy "$engine"
+free "$train"
+echo "names outside ASCII: one mutex per name across processes"
+echo PASS
