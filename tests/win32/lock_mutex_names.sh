@@ -1,7 +1,8 @@
 #!/bin/bash
 # Mutex names with characters outside ASCII are one mutex for every process
 # that uses them, and another than a name that differs only in such
-# characters.
+# characters; a name the system cannot take as it stands (empty) is still one
+# mutex for all processes, not one of each object's own.
 source "$(dirname "$0")/lock_common.sh"
 
 # "<tag>_列车_Zugführer.log", "<tag>_列表_Zugführer.log", "<tag>_🚂.log"
@@ -42,4 +43,14 @@ held "$engine"
 busy "$engine"
 free "$train"
 echo "names outside ASCII: one mutex per name across processes"
+
+for name in ""; do
+    start V mutex valid "$name"
+    await V valid
+    finish V 0
+    forget V
+    held "$name"
+    busy "$name"
+done
+echo "names the system cannot take as they stand: one mutex per name across processes"
 echo PASS
