@@ -39,8 +39,9 @@ std::uint64_t fnv1a(const std::string &text)
 #ifdef _WIN32
 
 // The mutex's name as the system takes it. A name that has no wide form (it
-// is empty) is given the ASCII lock file name instead: CreateMutexW would
-// make an unnamed mutex of it, which no other object shares.
+// is empty or no UTF-8) is given the ASCII lock file name instead:
+// CreateMutexW would make an unnamed mutex of an empty name, which no other
+// object shares.
 std::wstring kernelObjectName(const std::string &utf8)
 {
     std::wstring wide = WideName::fromUtf8(utf8);

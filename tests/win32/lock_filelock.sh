@@ -3,7 +3,7 @@
 # holder that is killed or ends itself lets the next one in, paths with
 # characters outside ASCII name their own files, threads with objects of
 # their own exclude each other, no handle is left behind, and a path that
-# names a directory is refused without waiting.
+# is no UTF-8 or names a directory is refused without waiting.
 source "$(dirname "$0")/lock_common.sh"
 
 [ -e "$WINEPREFIX/dosdevices/z:" ] || skip "the Wine prefix has no drive Z: for the Unix file system"
@@ -44,7 +44,7 @@ await D held
 [ -f "$dir/列车日志.lock" ] || fail "no file 列车日志.lock in $dir: $(ls "$dir")"
 start E file lock "$train"
 await E waiting
-start F file try "$table" 60000
+start F file try "$table" 20000
 await F acquired
 finish F 0
 [ -f "$dir/列表日志.lock" ] || fail "no file 列表日志.lock in $dir: $(ls "$dir")"
@@ -83,8 +83,14 @@ no_leak L
 finish L 0
 echo "300 rounds: $got"
 
-# A directory is refused at once.
-start J file try "$(winpath "$dir")" 60000
+# Refused at once: a path that is not UTF-8 (no file of another name is made
+# in its place), and a directory.
+before=$(ls "$dir")
+start I file try "$(winpath "$dir")\\bad%FF.lock" 20000
+await I failed
+finish I 1
+[ "$(ls "$dir")" = "$before" ] || fail "a path that is not UTF-8 made a file: $(ls "$dir")"
+start J file try "$(winpath "$dir")" 20000
 await J failed
 finish J 1
 echo PASS

@@ -45,7 +45,7 @@ finish F 0
 echo "lock() took the mutex of a holder that ended itself: $got"
 
 # Nothing is left held.
-start G mutex try "${tag}_died.log" 60000
+start G mutex try "${tag}_died.log" 20000
 await G acquired
 finish G 0
 echo PASS

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Mutex names with characters outside ASCII are one mutex for every process
 # that uses them, and another than a name that differs only in such
-# characters; a name the system cannot take as it stands (empty) is still one
-# mutex for all processes, not one of each object's own.
+# characters; a name the system cannot take as it stands (empty, not UTF-8)
+# is still one mutex for all processes, not one of each object's own.
 source "$(dirname "$0")/lock_common.sh"
 
 # "<tag>_列车_Zugführer.log", "<tag>_列表_Zugführer.log", "<tag>_🚂.log"
@@ -29,7 +29,7 @@ busy() {
 }
 # free NAME: another process takes NAME at once.
 free() {
-    start P mutex try "$1" 60000
+    start P mutex try "$1" 20000
     await P acquired
     finish P 0
     forget P
@@ -44,7 +44,7 @@ busy "$engine"
 free "$train"
 echo "names outside ASCII: one mutex per name across processes"
 
-for name in ""; do
+for name in "" "${tag}_%FF.log"; do
     start V mutex valid "$name"
     await V valid
     finish V 0
@@ -52,5 +52,7 @@ for name in ""; do
     held "$name"
     busy "$name"
 done
+# Names that are no UTF-8 stay apart from each other.
+free "${tag}_%FE.log"
 echo "names the system cannot take as they stand: one mutex per name across processes"
 echo PASS

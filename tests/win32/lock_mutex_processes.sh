@@ -30,7 +30,7 @@ field "$got" waited
 echo "B waited $value ms; took the mutex $handover ms after A let it go"
 
 # Free again for anyone.
-start D mutex try "$name" 60000
+start D mutex try "$name" 20000
 await D acquired
 finish D 0
 field "$got" waited
