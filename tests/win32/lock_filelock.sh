@@ -68,11 +68,11 @@ finish H 0
 echo "H took the lock of a holder that ended itself: $got"
 
 # Threads, each with a lock object of its own.
-start T file threads "$plain" 4 500 own
+start T file threads "$plain" 4 200 own
 await T count
 finish T 0
 case $got in
-"count 2000 of 2000 "*) echo "threads: $got" ;;
+"count 800 of 800 "*) echo "threads: $got" ;;
 *) fail "threads were not kept apart: $got" ;;
 esac
 

@@ -2,7 +2,8 @@
 # Mutex names with characters outside ASCII are one mutex for every process
 # that uses them, and another than a name that differs only in such
 # characters; a name the system cannot take as it stands (empty, not UTF-8)
-# is still one mutex for all processes, not one of each object's own.
+# is still one mutex for all processes, not one of each object's own; a name
+# the system refuses leaves the caller unguarded, not waiting.
 source "$(dirname "$0")/lock_common.sh"
 
 # "<tag>_列车_Zugführer.log", "<tag>_列表_Zugführer.log", "<tag>_🚂.log"
@@ -55,4 +56,11 @@ done
 # Names that are no UTF-8 stay apart from each other.
 free "${tag}_%FE.log"
 echo "names the system cannot take as they stand: one mutex per name across processes"
+
+# A name that the system refuses for a mutex (another kind of object has it)
+# gives an invalid object whose lock() fails at once.
+start X mutex clash "${tag}_event.log"
+await X clash 20
+finish X 0
+[ "${got% t=*}" = "clash invalid lock=0" ] || fail "with an event of the name: $got"
 echo PASS

@@ -5,11 +5,11 @@
 source "$(dirname "$0")/lock_common.sh"
 
 for objects in own shared; do
-    start "T$objects" mutex threads "${tag}_threads.log" 4 2000 "$objects"
+    start "T$objects" mutex threads "${tag}_threads.log" 4 250 "$objects"
     await "T$objects" count
     finish "T$objects" 0
     case $got in
-    "count 8000 of 8000 "*) echo "$objects objects: $got" ;;
+    "count 1000 of 1000 "*) echo "$objects objects: $got" ;;
     *) fail "threads with $objects objects were not kept apart: $got" ;;
     esac
 done

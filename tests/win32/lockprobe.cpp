@@ -26,6 +26,9 @@
 //                       "result ..." as wait gives it for a second handle;
 //                       then again, and "acquired" when lock() takes it
 //   valid NAME          (mutex) "valid" or "invalid"
+//   clash NAME          (mutex) with an event of that name in place (the
+//                       system then refuses a mutex of the name): "clash",
+//                       "valid" or "invalid", and "lock=" what lock() gave
 //   handles NAME N      N rounds of making a lock object, locking, unlocking
 //                       and destroying it (file: locking NAME, NAME.2, and
 //                       NAME\x, which cannot be opened, in turn, on one
@@ -34,10 +37,11 @@
 //                       (a handle is given the lowest free slot, so a leak
 //                       of one handle a round moves it by N slots)
 //
-// Every line starts with the mode's word and ends with "t=MS", the
+// Each line is one step: its word (as quoted above), then "t=MS", the
 // performance counter in milliseconds, which all processes share; "acquired"
-// adds "waited=MS". Lines are flushed as they are written. Exit code 0, 1
-// when lock() failed, 2 on a usage error, 3 when busy.
+// and "busy" add "waited=MS". Lines are flushed as they are written. Exit
+// code 0, 1 when lock() failed ("failed"), 2 on a usage error, 3 when busy,
+// 9 after die.
 
 #include "platform/filelock.h"
 #include "platform/namedmutex.h"
@@ -239,14 +243,18 @@ int threads(bool isFile, const std::string &name, int threadCount, int rounds, b
     volatile int counter = 0;
     std::atomic<int> failures { 0 };
     std::unique_ptr<Lock> common = makeLock(isFile, name);
+    // The threads start their rounds together, so that they overlap.
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!go)
+        return 2;
     std::vector<std::thread> workers;
-    const long long start = nowMs();
     for (int t = 0; t < threadCount; ++t) {
         workers.emplace_back([&] {
             std::unique_ptr<Lock> own;
             if (!shared)
                 own = makeLock(isFile, name);
             Lock &lock = shared ? *common : *own;
+            WaitForSingleObject(go, INFINITE);
             for (int i = 0; i < rounds; ++i) {
                 if (!lock.lock()) {
                     ++failures;
@@ -259,8 +267,11 @@ int threads(bool isFile, const std::string &name, int threadCount, int rounds, b
             }
         });
     }
+    const long long start = nowMs();
+    SetEvent(go);
     for (std::thread &worker : workers)
         worker.join();
+    CloseHandle(go);
     say("count",
         std::to_string(counter) + " of " + std::to_string(threadCount * rounds) + " failures="
                 + std::to_string(failures) + " ms=" + std::to_string(nowMs() - start));
@@ -399,6 +410,18 @@ int main(int argc, char *argv[])
         return rawWait(name, DWORD(std::strtoul(argv[4], nullptr, 10)));
     if (mode == "orphan" && argc == 4)
         return orphan(name);
+    if (mode == "clash" && argc == 4) {
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, wideOf(name).c_str());
+        if (!event)
+            return 2;
+        NamedMutex mutex(name);
+        const bool valid = mutex.isValid();
+        const bool locked = mutex.lock();
+        mutex.unlock();
+        say("clash", std::string(valid ? "valid" : "invalid") + " lock=" + (locked ? "1" : "0"));
+        CloseHandle(event);
+        return 0;
+    }
     if (mode == "valid" && argc == 4) {
         say(NamedMutex(name).isValid() ? "valid" : "invalid");
         return 0;
