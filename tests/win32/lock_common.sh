@@ -61,6 +61,17 @@ fail() {
     exit 1
 }
 
+# The children of a process, from /proc (no procps needed).
+children() {
+    local stat rest fields
+    for stat in /proc/[0-9]*/stat; do
+        read -r rest <"$stat" 2>/dev/null || continue
+        # pid (comm) state ppid ...; comm may hold spaces and parentheses.
+        read -r -a fields <<<"${rest##*) }"
+        [ "${fields[1]}" = "$1" ] && { stat=${stat#/proc/}; echo "${stat%/stat}"; }
+    done
+}
+
 # The Wine process of a probe: the process started for it or one of its
 # descendants (wine-run.sh may start it under xvfb-run), the one whose
 # program is the probe.
@@ -73,7 +84,7 @@ winepid() {
         case $argv0 in
         *lockprobe.exe) echo "$pid"; return 0 ;;
         esac
-        todo+=($(ps -o pid= --ppid "$pid" 2>/dev/null))
+        mapfile -t -O ${#todo[@]} todo < <(children "$pid")
     done
     return 1
 }
@@ -104,7 +115,8 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
 fi
 
 forget() {
-    [ -n "${fds[$1]:-}" ] && exec {fds[$1]}>&-
+    local fd=${fds[$1]:-}
+    [ -n "$fd" ] && exec {fd}>&-
     unset "pids[$1]" "fds[$1]"
     rm -f "$work/$1.in" "$work/$1.out" "$work/$1.err" "$work/$1.status"
 }
