@@ -12,6 +12,10 @@
 #include <QPluginLoader>
 #include <QVersionNumber>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 // The interface every platform plug-in of Qt 5.3 and later implements.
@@ -72,6 +76,9 @@ QStringList PlatformCheck::requestedPlatforms(const QProcessEnvironment &environ
 {
     QString list = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
     if (list.isEmpty()) {
+#ifdef Q_OS_WIN
+        list = QStringLiteral("windows");
+#else
         // The session's own platform first, the default one as the fallback.
         list = QStringLiteral("xcb");
         if (environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland")) {
@@ -82,6 +89,7 @@ QStringList PlatformCheck::requestedPlatforms(const QProcessEnvironment &environ
             if (!desktops.contains(QLatin1String("gnome")))
                 list = QStringLiteral("wayland;xcb");
         }
+#endif
     }
     QStringList names;
     for (const QString &entry : list.split(QLatin1Char(';'))) {
@@ -100,13 +108,21 @@ QStringList PlatformCheck::pluginDirectories(const QProcessEnvironment &environm
     QStringList roots = environment.value(QStringLiteral("QT_PLUGIN_PATH"))
                                 .split(QDir::listSeparator(), Qt::SkipEmptyParts);
     roots.append(QLibraryInfo::location(QLibraryInfo::PluginsPath));
-#ifdef Q_OS_LINUX
     // Once the application object exists, the executable's directory is a
     // plug-in root too.
+#if defined(Q_OS_LINUX)
     const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+#elif defined(Q_OS_WIN)
+    QString executable;
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, DWORD(sizeof path / sizeof path[0]));
+    if (length > 0 && length < sizeof path / sizeof path[0])
+        executable = QDir::fromNativeSeparators(QString::fromWCharArray(path, int(length)));
+#else
+    const QString executable;
+#endif
     if (!executable.isEmpty())
         roots.append(QFileInfo(executable).absolutePath());
-#endif
     for (const QString &root : qAsConst(roots)) {
         if (!root.isEmpty())
             appendDirectory(directories, root + QLatin1String("/platforms"));
@@ -144,7 +160,7 @@ PlatformCheck PlatformCheck::run()
 PlatformCheck PlatformCheck::run(const QProcessEnvironment &environment, int timeoutMs)
 {
     PlatformCheck check;
-#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+#if defined(Q_OS_DARWIN)
     (void)environment;
     (void)timeoutMs;
     check.m_canStart = true;

@@ -29,11 +29,17 @@ QWinWidget::~QWinWidget()
 {
     // Detach from the host's window before our native window goes away, so the
     // foreign wrapper never owns it.
-    if (m_embedded) {
-        if (QWindow *own = windowHandle())
-            own->setParent(nullptr);
-    }
+    releaseHostWindow();
     delete m_hostHandle;
+}
+
+void QWinWidget::releaseHostWindow()
+{
+    if (!m_embedded)
+        return;
+    m_embedded = false;
+    if (QWindow *own = windowHandle())
+        own->setParent(nullptr);
 }
 
 void QWinWidget::show()

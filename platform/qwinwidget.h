@@ -22,6 +22,12 @@ public:
 
     void show();
 
+    // Gives the host's window back: our native window stops being its child
+    // (hide the widget first). For a container that outlives its place in
+    // the host, whose window may then be destroyed at any time. The widget
+    // stays a hidden top-level window until it is deleted.
+    void releaseHostWindow();
+
     // Whether the running platform can place widgets into foreign windows.
     static bool platformSupportsEmbedding();
 

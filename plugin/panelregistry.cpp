@@ -95,7 +95,10 @@ void PanelRegistry::closeDialog(int32_t key)
             panel->deleteWhenIdle();
         }
         if (container) {
+            // The host may destroy its window as soon as this returns, and
+            // with it every child window: ours must not be one by then.
             container->hide();
+            container->releaseHostWindow();
             keepUntilDeleted(container.data());
             container->deleteLater();
         }

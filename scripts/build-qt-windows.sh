@@ -110,13 +110,12 @@ options=(
     -qt-zlib -qt-libpng -qt-pcre -no-libjpeg -no-gif -no-ico
     -no-feature-tabletevent
     -no-feature-network -no-feature-sql -no-feature-testlib
-    -no-feature-concurrent -no-feature-xml -no-feature-printsupport
-    -no-feature-printer
+    -no-feature-concurrent -no-feature-xml -no-feature-printer
 )
 
 log "configuring: ${options[*]}"
 mkdir -p "$work/build"
-(cd "$work/build" && "$work/src/configure" "${options[@]}" >"$work/configure.log" 2>&1) || {
+(cd "$work/build" && MAKEFLAGS="-j$jobs" "$work/src/configure" "${options[@]}" >"$work/configure.log" 2>&1) || {
     tail -n 60 "$work/configure.log" >&2
     exit 1
 }
@@ -130,7 +129,7 @@ log "configured in $(($(date +%s) - start)) s; building with $jobs jobs"
     done
 ) &
 ticker=$!
-trap 'kill $ticker 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $ticker 2>/dev/null || true; rm -rf "$work"' EXIT
 
 build_ok=0
 make -C "$work/build" -j "$jobs" >"$work/build.log" 2>&1 && build_ok=1

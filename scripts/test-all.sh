@@ -5,7 +5,9 @@
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      then the libFuzzer target built with clang and run for a fixed number of inputs,
 #   3. the 32-bit (i386) build and its test suite,
-#   4. a compile check of the Windows platform code with the mingw-w64 cross compiler.
+#   4. a compile check of the Windows platform code with the mingw-w64 cross compiler,
+#   5. the Windows target: the toolkit for Windows (built once and cached),
+#      papanel.dll and the Win32 host, and their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -44,5 +46,8 @@ step "32-bit (i386) build and tests"
 
 step "Windows platform code, compile check"
 .ci/check-windows.sh
+
+step "Windows target: toolkit, papanel.dll, Win32 host, tests under Wine"
+.ci/build-windows.sh build-windows
 
 step "Done: every build and test passed"
