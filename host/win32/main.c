@@ -736,11 +736,9 @@ static int run(void)
         return 1;
     }
     host.active = 1;
-    if (!showPanel()) {
-        fail("ShowDialog refused to create the panel");
-        endSession();
-        return 1;
-    }
+    /* A host application goes on without the panel. */
+    if (!showPanel())
+        fail("ShowDialog refused to create the panel; the window stays empty");
 
     if (host.options.statusEveryMs > 0)
         SetTimer(host.window, StatusTimer, (UINT)host.options.statusEveryMs, NULL);

@@ -6,7 +6,8 @@
  * and calls the host functions with records it fills at their raw offsets:
  *
  *   ShowDialog   startCommand and stopCommand with record A, and one
- *                startCommand with a hostContext the host did not give
+ *                startCommand with a hostContext the host did not give;
+ *                with PAPANEL_STUB_REFUSE set, nothing but false
  *   MoveDialog   startCommand with record B (odd type, escapes, broken
  *                bytes), then stopCommand with no mask and no record
  *   SetStatus    the first time: textMessageAdded (id 9), textMessageModified
@@ -192,7 +193,8 @@ PA_EXPORT PaBool PA_CDECL ShowDialog(const WindowPlacement *placement,
                                      const ZoneConfigBlock *zones, const AudioConfigBlock *audio,
                                      int32_t hostContext)
 {
-    if (stub.panels < (int)(sizeof stub.keys / sizeof stub.keys[0]))
+    const int refuse = GetEnvironmentVariableW(L"PAPANEL_STUB_REFUSE", NULL, 0) > 0;
+    if (!refuse && stub.panels < (int)(sizeof stub.keys / sizeof stub.keys[0]))
         stub.keys[stub.panels++] = placement->key;
     stub.hostContext = hostContext;
     stub.startCommand = stations->startCommand.command;
@@ -212,6 +214,8 @@ PA_EXPORT PaBool PA_CDECL ShowDialog(const WindowPlacement *placement,
     jsonEndObject(&w);
     jsonPrintLine(&w);
     jsonFree(&w);
+    if (refuse)
+        return 0;
 
     /* Record A: pre-recorded message 17, three plays, zones 1 and 3, the
      * text "请照顾好老人和儿童" in GB18030. */

@@ -10,8 +10,8 @@
 #   modal     commands and close while the plug-in runs a modal loop that
 #             takes the WM_QUIT
 #   mouse     click, press and release with SendInput; quit
-#   startup   the default plug-in path, a missing export, a missing library,
-#             bad options, --help
+#   startup   the default plug-in path, a refused ShowDialog, a missing
+#             export, a missing library, bad options, --help
 #
 # The host runs on a private X display (xvfb-run), one test at a time on the
 # shared Wine prefix (a lock beside it), and the test waits for the prefix's
@@ -31,7 +31,7 @@ sample=$6
 
 export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
 export WINEDEBUG=${WINEDEBUG:--all}
-unset PAPANEL_LANG PAPANEL_STUB_MODAL
+unset PAPANEL_LANG PAPANEL_STUB_MODAL PAPANEL_STUB_REFUSE
 
 if [ -z "${HOSTTEST_ON_DISPLAY:-}" ]; then
     for tool in jq xvfb-run xdotool iconv od flock wineserver; do
@@ -442,6 +442,24 @@ case_startup() {
     check "default plug-in: papanel.dll in the program's folder" \
         "map(select(.call == \"load\")) == [{\"call\":\"load\",\"plugin\":$(jq -R <<<"$(winpath "$work/app")\\papanel.dll")}]
          and any(.[]; .event == \"shown\" and .ok)"
+
+    export PAPANEL_STUB_REFUSE=1
+    start_host --plugin "$stub_win"
+    wait_for '.event == "shown"'
+    send "status"
+    send "close"
+    wait_for '.event == "exit"'
+    finish_host
+    unset PAPANEL_STUB_REFUSE
+    check_status "refused ShowDialog: the host goes on, and ends cleanly when closed" 0
+    check_stderr "refused ShowDialog: said on standard error" "ShowDialog refused to create the panel"
+    check "refused ShowDialog: no panel to close, move or give a status" \
+        'any(.[]; .event == "shown" and .ok == false)
+         and any(.[]; .call == "ShowDialog" and .result == false)
+         and any(.[]; . == {"event":"command","name":"status","done":false,"error":"no panel is open"})
+         and (map(select(.call == "CloseDialog" or .stub == "CloseDialog" or .call == "SetStatus")) | length) == 0
+         and any(.[]; .call == "quit" and .reason == "window")
+         and .[-1] == {"event":"exit","code":0}'
 
     start_host --plugin "$(winpath "$partial_dll")"
     finish_host
