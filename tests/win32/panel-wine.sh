@@ -195,8 +195,8 @@ close-while-modal)
     host_command close
     xd_wait_line '.callback == "stopCommand"' 10
     expect_clean_exit
-    start=$(xd_lines '.callback == "startCommand"' | jq -c 'del(.value)')
-    stop=$(xd_lines '.callback == "stopCommand"' | jq -c 'del(.value)')
+    start=$(xd_lines '.callback == "startCommand"' | jq -c 'del(.callback, .value)')
+    stop=$(xd_lines '.callback == "stopCommand"' | jq -c 'del(.callback, .value)')
     [ "$start" = "$stop" ] || xd_fail "the stop does not carry its start's record: $start / $stop"
     [ "$(xd_lines '.callback == "stopCommand"' | jq -r .value)" = 0 ] || xd_fail "the stop's value is not 0"
     xd_wait_window_gone station-dialog
