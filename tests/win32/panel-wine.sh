@@ -36,6 +36,10 @@ xd_need import
 wine_run=$root/scripts/wine-run.sh
 export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
 host_exe=$build/pa-host-win32.exe
+# One test session at a time on the prefix, also across ctest runs.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.session.lock"
+flock 9
 [ -f "$host_exe" ] || xd_fail "$host_exe is not built"
 
 tmp=$(mktemp -d)
