@@ -38,9 +38,17 @@ std::uint64_t fnv1a(const std::string &text)
 
 #ifdef _WIN32
 
+// The mutex's name as the system takes it. A name that has no wide form (it
+// is empty or no UTF-8) is given the ASCII lock file name instead:
+// CreateMutexW would make an unnamed mutex of an empty name, which no other
+// object shares.
 std::wstring kernelObjectName(const std::string &utf8)
 {
     std::wstring wide = WideName::fromUtf8(utf8);
+    if (wide.empty()) {
+        const std::string plain = NamedMutex::lockFileName(utf8);
+        wide.assign(plain.begin(), plain.end());
+    }
     // A backslash would be read as a namespace separator ("Global\...").
     for (wchar_t &c : wide) {
         if (c == L'\\')
@@ -135,7 +143,7 @@ std::string NamedMutex::lockFileName(const std::string &name)
 NamedMutex::NamedMutex(const std::string &name)
 {
     const std::wstring wide = kernelObjectName(name);
-    m_handle = CreateMutexW(nullptr, FALSE, wide.empty() ? nullptr : wide.c_str());
+    m_handle = CreateMutexW(nullptr, FALSE, wide.c_str());
 }
 
 NamedMutex::~NamedMutex()

@@ -10,8 +10,10 @@
 // same name. Plain C++ and the operating system only, so that the Windows
 // branch builds on its own.
 //
-// Windows: a named kernel mutex (CreateMutexW). An abandoned mutex (its owner
-// died while holding it) counts as acquired.
+// Windows: a named kernel mutex (CreateMutexW), named by the UTF-16 form of the
+// name (a backslash made '_'), or by lockFileName() when there is none (an
+// empty name, or one that is no UTF-8). An abandoned mutex (its owner died
+// while holding it) counts as acquired.
 //
 // Elsewhere: flock() on a lock file named after the mutex in the user's runtime
 // directory ($XDG_RUNTIME_DIR, else papanel-<uid> in $TMPDIR or /tmp, created

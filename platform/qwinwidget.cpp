@@ -38,8 +38,16 @@ void QWinWidget::releaseHostWindow()
     if (!m_embedded)
         return;
     m_embedded = false;
-    if (QWindow *own = windowHandle())
-        own->setParent(nullptr);
+    QWindow *own = windowHandle();
+    if (!own)
+        return;
+    own->setParent(nullptr);
+    // On X11 the toolkit only queues the request on its own connection, and
+    // the host destroys its window on another one: the server must have
+    // carried ours out before we return. Asking for the keyboard's state now
+    // waits for the server's answer, and with it for every request before it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        (void)QGuiApplication::queryKeyboardModifiers();
 }
 
 void QWinWidget::show()

@@ -36,6 +36,10 @@ xd_need import
 wine_run=$root/scripts/wine-run.sh
 export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
 host_exe=$build/pa-host-win32.exe
+# One test session at a time on the prefix, also across ctest runs.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.session.lock"
+flock 9
 [ -f "$host_exe" ] || xd_fail "$host_exe is not built"
 
 tmp=$(mktemp -d)
@@ -195,8 +199,8 @@ close-while-modal)
     host_command close
     xd_wait_line '.callback == "stopCommand"' 10
     expect_clean_exit
-    start=$(xd_lines '.callback == "startCommand"' | jq -c 'del(.value)')
-    stop=$(xd_lines '.callback == "stopCommand"' | jq -c 'del(.value)')
+    start=$(xd_lines '.callback == "startCommand"' | jq -c 'del(.callback, .value)')
+    stop=$(xd_lines '.callback == "stopCommand"' | jq -c 'del(.callback, .value)')
     [ "$start" = "$stop" ] || xd_fail "the stop does not carry its start's record: $start / $stop"
     [ "$(xd_lines '.callback == "stopCommand"' | jq -r .value)" = 0 ] || xd_fail "the stop's value is not 0"
     xd_wait_window_gone station-dialog
