@@ -45,6 +45,10 @@ build=$(cd "$2" && pwd)
 wine_run=$root/scripts/wine-run.sh
 export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
 export WINEDEBUG=${WINEDEBUG:--all}
+# One test session at a time on the prefix, also across ctest runs.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 8>"$WINEPREFIX.session.lock"
+flock 8
 probe_exe=$build/papanel_logprobe.exe
 [ -f "$probe_exe" ] || { echo "FAIL: $probe_exe is not built" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "FAIL: Xvfb is not installed" >&2; exit 1; }
