@@ -429,7 +429,20 @@ reader)
     before=$(cd "$logs" && ls probe.log.* | wc -l)
     probe_bg "$tmp/watch.txt" watch "$(winpath "$logs")" end
     watcher=$last_pid
-    wait_for_line "$tmp/watch.txt" watching
+    for _ in $(seq 300); do
+        grep -qx watching "$tmp/watch.txt" && break
+        if ! kill -0 "$watcher" 2>/dev/null; then
+            status=0
+            wait "$watcher" || status=$?
+            if [ "$status" -eq 77 ]; then
+                echo "SKIP: this Wine does not report directory changes (ReadDirectoryChangesW)"
+                exit 77
+            fi
+            fail "the watcher ended with status $status"
+        fi
+        sleep 0.1
+    done
+    wait_for_line "$tmp/watch.txt" watching 1
     probe_bg "$tmp/open.txt" open "$(winpath "$logs/probe.log")"
     viewer=$last_pid
     wait_for_line "$tmp/open.txt" open
