@@ -12,12 +12,7 @@ jobs=$(nproc)
 
 . scripts/as-root.sh
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "Adding the i386 architecture to dpkg"
-    as_root dpkg --add-architecture i386
-    # The package lists of the new architecture are fetched by the install below.
-    as_root apt-get update
-fi
+add_i386_architecture
 
 # gcc/g++ -m32 with the 32-bit C and C++ runtimes; Qt, GLib and X11 for i386
 # (Multi-Arch: same, so they install beside the 64-bit ones); the code

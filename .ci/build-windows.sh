@@ -13,11 +13,7 @@ jobs=$(nproc)
 . scripts/as-root.sh
 
 # Wine runs the 32-bit programs: its i386 half comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "Adding the i386 architecture to dpkg"
-    as_root dpkg --add-architecture i386
-    as_root apt-get update
-fi
+add_i386_architecture
 scripts/install-deps.sh wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
     binutils-mingw-w64-i686
 

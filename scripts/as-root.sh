@@ -8,3 +8,13 @@ as_root() {
         "$@"
     fi
 }
+
+# Adds the i386 architecture to dpkg once, for the 32-bit packages (the i386
+# build's libraries, Wine's 32-bit half), and fetches its package lists.
+add_i386_architecture() {
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "Adding the i386 architecture to dpkg"
+        as_root dpkg --add-architecture i386
+        as_root apt-get update
+    fi
+}

@@ -115,7 +115,9 @@ public:
 class MutexLock : public Lock
 {
 public:
-    explicit MutexLock(const std::string &name) : m_mutex(name) { }
+    explicit MutexLock(const std::string &name)
+        : m_mutex(name)
+    { }
     bool lock() override { return m_mutex.lock(); }
     void unlock() override { m_mutex.unlock(); }
 
@@ -126,7 +128,9 @@ private:
 class PathLock : public Lock
 {
 public:
-    explicit PathLock(const std::string &path) : m_path(path) { }
+    explicit PathLock(const std::string &path)
+        : m_path(path)
+    { }
     bool lock() override { return m_lock.lock(m_path); }
     void unlock() override { m_lock.unlock(); }
 
@@ -241,7 +245,7 @@ int tryLock(Lock &lock, DWORD timeoutMs)
 int threads(bool isFile, const std::string &name, int threadCount, int rounds, bool shared)
 {
     volatile int counter = 0;
-    std::atomic<int> failures { 0 };
+    std::atomic<int> failures{0};
     std::unique_ptr<Lock> common = makeLock(isFile, name);
     // The threads start their rounds together, so that they overlap.
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -340,7 +344,7 @@ int handles(bool isFile, const std::string &name, int rounds)
     auto round = [&] {
         if (isFile) {
             FileLock lock;
-            for (const std::string &path : { name, name + ".2", name + "\\x" }) {
+            for (const std::string &path : {name, name + ".2", name + "\\x"}) {
                 if (lock.lock(path))
                     lock.unlock();
             }

@@ -121,13 +121,18 @@ open_station_dialog_with_two_stations() {
     xd_click_station 2
 }
 
-case $scenario in
-microphone)
+# The panel shown, stations 2 and 3 chosen, the station dialog closed.
+show_panel_with_two_stations() {
     start_host "$host_exe"
     panel_origin
     open_station_dialog_with_two_stations
     xd_click_on station-dialog btnConfirm
     xd_wait_window_gone station-dialog
+}
+
+case $scenario in
+microphone)
+    show_panel_with_two_stations
     xd_click_on panel chk1
     xd_click_on panel chk2
     xd_click_on panel btnOpenMicrophone
@@ -186,11 +191,7 @@ hook)
     echo "right presses at row 80: before, during, after the dialog: reached, swallowed, reached"
     ;;
 close-while-modal)
-    start_host "$host_exe"
-    panel_origin
-    open_station_dialog_with_two_stations
-    xd_click_on station-dialog btnConfirm
-    xd_wait_window_gone station-dialog
+    show_panel_with_two_stations
     xd_click_on panel chk1
     xd_click_on panel btnOpenMicrophone
     xd_wait_line '.callback == "startCommand"' 10
