@@ -477,7 +477,7 @@ handles)
     export KYROOT=$(winpath "$dir")
     probe handles TWLOG probe.log 90 || fail "handles are left behind"
     scan "$dir/log/TWLOG" 2000
-    expect_summary '^files=[0-9]+ banners=93 lines=185 twice=0 faults=0$' "handles"
+    expect_summary '^files=[0-9]+ banners=91 lines=181 twice=0 faults=0$' "handles"
     ;;
 
 *)

@@ -32,11 +32,11 @@
 //       holds PATH open for reading, as a viewer of the log does (sharing
 //       reading and writing, not deletion), prints "open" and waits
 //   papanel_logprobe handles TAG FILE COUNT
-//       COUNT Logger objects in turn, every other one in a thread of its own,
-//       each writing two lines; then no handle of the process may be left on
-//       the log's mutex, its file or its lock file, and the process's handle
-//       count (when the system gives it) may not have grown. Exit 7 on a
-//       fault, one "fault: ..." line for each.
+//       COUNT Logger objects in turn, each writing two lines: the first half
+//       each in a thread of its own, after which no handle may be left on the
+//       log's mutex, its file or its lock file; the second half on the main
+//       thread, over which the process's handle count (when the system gives
+//       it) may not grow. Exit 7 on a fault, one "fault: ..." line for each.
 //   papanel_logprobe scan DIR FILE MAXFILESIZE
 //       checks FILE and its numbered copies in DIR (see scanMode(); with
 //       MAXFILESIZE 0 the sizes of the copies are not checked), prints
@@ -368,27 +368,29 @@ int handlesMode(const QStringList &args)
             fail("the log file stays open between two lines");
     }
 
-    // The first objects make what stays for the life of the process (the
-    // toolkit's caches, the codec, the thread's own handles).
-    writeLines(tag, file, 1, 2);
-    std::thread([&] { writeLines(tag, file, 2, 2); }).join();
-    const long before = countHandles();
-    for (int i = 0; i < count; ++i) {
-        if (i % 2)
-            writeLines(tag, file, 3 + i, 2);
-        else
-            std::thread([&] { writeLines(tag, file, 3 + i, 2); }).join();
-    }
-    const long after = countHandles();
-
+    // Writers in threads of their own: nothing of theirs stays open.
+    for (int i = 0; i < count / 2; ++i)
+        std::thread([&] { writeLines(tag, file, 1 + i, 2); }).join();
     if (mutexExists(mutexName))
         fail("the log's mutex outlives every writer");
     if (!openedByNobody(lockFile))
         fail("the lock file is left open after every writer has gone");
     if (!openedByNobody(logFile))
         fail("the log file is left open after every writer has gone");
+
+    // Writers in turn on this thread: the process's handle count stays. (The
+    // threads above are not counted: the thread library keeps a pool of
+    // events of its own, which grows at its pleasure.) The first object
+    // makes what stays for the life of the process (the toolkit's caches,
+    // the codec).
+    writeLines(tag, file, 1 + count / 2, 2);
+    const long before = countHandles();
+    for (int i = count / 2 + 1; i < count; ++i)
+        writeLines(tag, file, 1 + i, 2);
+    const long after = countHandles();
     if (before >= 0 && after >= 0) {
-        std::printf("handles before=%ld after=%ld writers=%d\n", before, after, count);
+        std::printf("handles before=%ld after=%ld writers=%d\n", before, after,
+                    count - count / 2 - 1);
         if (after > before)
             fail("the process holds more handles after the writers have gone");
     } else {
