@@ -8,7 +8,8 @@
 #     on its own and through a host-side probe that writes typed pointers into
 #     the slots; both with the host's (dllimport) and the library's (dllexport)
 #     declarations.
-# Nothing is linked: there is no Windows Qt here.
+# Nothing is linked: this is the quick check, without the toolkit. The Windows
+# DLL itself is built and tested under Wine by .ci/build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
