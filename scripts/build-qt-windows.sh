@@ -147,22 +147,6 @@ make -C "$work/build" install >"$work/install.log" 2>&1 || {
 }
 kill $ticker 2>/dev/null || true
 
-# The C++ and thread runtimes the DLLs were linked against go beside them, so
-# that the installed tree is complete for deployment.
-runtime_dir=$(dirname "$(i686-w64-mingw32-g++ -print-file-name=libstdc++-6.dll)")
-for dll in libstdc++-6.dll libgcc_s_dw2-1.dll; do
-    [ -f "$runtime_dir/$dll" ] && cp "$runtime_dir/$dll" "$prefix/bin/"
-done
-winpthread=$(i686-w64-mingw32-g++ -print-file-name=libwinpthread-1.dll)
-[ -f "$winpthread" ] && cp "$winpthread" "$prefix/bin/"
-for dll in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
-    if [ ! -f "$prefix/bin/$dll" ]; then
-        found=$(find /usr/lib/gcc/i686-w64-mingw32 /usr/i686-w64-mingw32 -name "$dll" 2>/dev/null |
-            grep -m1 -E 'posix|bin|lib' || true)
-        [ -n "$found" ] && cp "$found" "$prefix/bin/"
-    fi
-done
-
 seconds=$(($(date +%s) - start))
 printf 'version=%s\nhash=%s\njobs=%s\nseconds=%s\n' "$version" "$hash" "$jobs" "$seconds" \
     >"$prefix/.complete"
