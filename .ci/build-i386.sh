@@ -24,9 +24,9 @@ scripts/install-deps.sh \
 
 # The host interface header on its own, as a 32-bit host compiles it: its
 # static_asserts check every size and offset with 4-byte pointers.
-gcc -m32 -std=c99 -Wall -Wextra -Werror -I. -x c -fsyntax-only plugin/hostinterface.h
-gcc -m32 -std=c11 -pedantic -Wall -Wextra -Werror -I. -x c -fsyntax-only plugin/hostinterface.h
-g++ -m32 -std=c++17 -pedantic -Wall -Wextra -Werror -I. -x c++ -fsyntax-only plugin/hostinterface.h
+gcc -m32 -std=c99 -Wall -Wextra -Werror -Iinclude -x c -fsyntax-only include/papanel/hostinterface.h
+gcc -m32 -std=c11 -pedantic -Wall -Wextra -Werror -Iinclude -x c -fsyntax-only include/papanel/hostinterface.h
+g++ -m32 -std=c++17 -pedantic -Wall -Wextra -Werror -Iinclude -x c++ -fsyntax-only include/papanel/hostinterface.h
 
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-linux-gnu.cmake" \

@@ -4,7 +4,7 @@
 #   - every platform/ source that builds without the toolkit, with _WIN32 set,
 #     so its Windows branch cannot rot unseen;
 #   - plugin/hostpointers.cpp, whose 32-bit branch keeps pointers in the slots;
-#   - plugin/hostinterface.h with its layout static_asserts, as C and as C++,
+#   - include/papanel/hostinterface.h with its layout static_asserts, as C and as C++,
 #     on its own and through a host-side probe that writes typed pointers into
 #     the slots; both with the host's (dllimport) and the library's (dllexport)
 #     declarations.
@@ -22,7 +22,7 @@ scripts/install-deps.sh g++-mingw-w64-i686
 
 cxx=i686-w64-mingw32-g++
 cc=i686-w64-mingw32-gcc
-common=(-Wall -Wextra -Werror -I"$root" -D_WIN32_WINNT=0x0601)
+common=(-Wall -Wextra -Werror -I"$root" -I"$root/include" -D_WIN32_WINNT=0x0601)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -59,12 +59,12 @@ done
 for building in "" "-DPAPANEL_BUILDING"; do
     side=${building:+library}
     side=${side:-host}
-    compile "plugin/hostinterface.h as C99 ($side)" \
-        "$cc" -std=c99 "${common[@]}" $building -x c -c plugin/hostinterface.h
-    compile "plugin/hostinterface.h as C11, pedantic ($side)" \
-        "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c plugin/hostinterface.h
-    compile "plugin/hostinterface.h as C++17, pedantic ($side)" \
-        "$cxx" -std=c++17 -pedantic "${common[@]}" $building -x c++ -c plugin/hostinterface.h
+    compile "include/papanel/hostinterface.h as C99 ($side)" \
+        "$cc" -std=c99 "${common[@]}" $building -x c -c include/papanel/hostinterface.h
+    compile "include/papanel/hostinterface.h as C11, pedantic ($side)" \
+        "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c include/papanel/hostinterface.h
+    compile "include/papanel/hostinterface.h as C++17, pedantic ($side)" \
+        "$cxx" -std=c++17 -pedantic "${common[@]}" $building -x c++ -c include/papanel/hostinterface.h
     compile "host probe as C11 ($side)" \
         "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c .ci/windows/hostprobe.c
     compile "host probe as C++17 ($side)" \

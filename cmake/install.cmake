@@ -20,7 +20,7 @@ set(PAPANEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/papanel)
 install(TARGETS papanel papanel_headers
     EXPORT papanelTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES plugin/hostinterface.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/papanel)
+install(FILES include/papanel/hostinterface.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/papanel)
 
 install(EXPORT papanelTargets
     NAMESPACE papanel::

@@ -60,7 +60,7 @@ add_custom_target(papanel_deploy ALL ${deploy_commands}
 add_dependencies(papanel_deploy papanel)
 
 install(TARGETS papanel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES plugin/hostinterface.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/papanel)
+install(FILES include/papanel/hostinterface.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/papanel)
 install(FILES ${PAPANEL_COMPILER_RUNTIME} DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(lib ${PAPANEL_QT_LIBRARIES})
     install(FILES $<TARGET_FILE:${lib}> DESTINATION ${CMAKE_INSTALL_BINDIR})

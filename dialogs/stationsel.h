@@ -2,7 +2,7 @@
 #define PAPANEL_STATIONSEL_H
 
 #include "dialogs/hookeddialog.h"
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #ifndef PAHOST_HOSTBLOCKS_H
 #define PAHOST_HOSTBLOCKS_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +24,8 @@ public:
         TextMessageCallback textMessageModified = nullptr;
         TextMessageCallback textMessageDeleted = nullptr;
     };
-    using RegisterPointer = decltype(&RegisterHostPointer);
-    using UnregisterPointer = decltype(&UnregisterHostPointer);
+    using RegisterPointer = PaRegisterHostPointerFn;
+    using UnregisterPointer = PaUnregisterHostPointerFn;
 
     HostBlocks(RegisterPointer registerPointer, UnregisterPointer unregisterPointer);
     ~HostBlocks();

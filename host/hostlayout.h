@@ -1,7 +1,7 @@
 #ifndef PAHOST_HOSTLAYOUT_H
 #define PAHOST_HOSTLAYOUT_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -16,7 +16,7 @@ public:
     int screenshotAfterMs = 1500;
     int statusEveryMs = 0; // 0: no status records
     int exitAfterMs = 0; // 0: run until closed
-    int hostContext = 1;
+    int32_t hostContext = 1;
     int x = 0;
     int y = 0;
     int width = 960;

@@ -62,7 +62,7 @@ std::map<int, HostSession *> &HostSession::sessions()
     return byContext;
 }
 
-HostSession *HostSession::sessionFor(int hostContext)
+HostSession *HostSession::sessionFor(int32_t hostContext)
 {
     const auto entry = sessions().find(hostContext);
     return entry == sessions().end() ? nullptr : entry->second;
@@ -334,12 +334,12 @@ gboolean HostSession::onExitTimer(gpointer self)
 }
 
 void HostSession::command(Callback callback, const unsigned char *mask, const PaCommand *command,
-                          int hostContext)
+                          int32_t hostContext)
 {
     print(RecordFormat::command(callbackName(callback), mask, command, hostContext));
 }
 
-void HostSession::textMessage(Callback callback, const PAInfo &message, int hostContext)
+void HostSession::textMessage(Callback callback, const PAInfo &message, int32_t hostContext)
 {
     print(RecordFormat::message(callbackName(callback), message, hostContext));
     const MessageStore::Message decoded = decodeMessage(message);
@@ -358,31 +358,31 @@ void HostSession::textMessage(Callback callback, const PAInfo &message, int host
     }
 }
 
-void HostSession::startCommand(const unsigned char *mask, PaCommand *command, int hostContext)
+void HostSession::startCommand(const unsigned char *mask, PaCommand *command, int32_t hostContext)
 {
     if (HostSession *session = sessionFor(hostContext))
         session->command(StartCommand, mask, command, hostContext);
 }
 
-void HostSession::stopCommand(const unsigned char *mask, PaCommand *command, int hostContext)
+void HostSession::stopCommand(const unsigned char *mask, PaCommand *command, int32_t hostContext)
 {
     if (HostSession *session = sessionFor(hostContext))
         session->command(StopCommand, mask, command, hostContext);
 }
 
-void HostSession::textMessageAdded(PAInfo message, int hostContext)
+void HostSession::textMessageAdded(PAInfo message, int32_t hostContext)
 {
     if (HostSession *session = sessionFor(hostContext))
         session->textMessage(TextMessageAdded, message, hostContext);
 }
 
-void HostSession::textMessageModified(PAInfo message, int hostContext)
+void HostSession::textMessageModified(PAInfo message, int32_t hostContext)
 {
     if (HostSession *session = sessionFor(hostContext))
         session->textMessage(TextMessageModified, message, hostContext);
 }
 
-void HostSession::textMessageDeleted(PAInfo message, int hostContext)
+void HostSession::textMessageDeleted(PAInfo message, int32_t hostContext)
 {
     if (HostSession *session = sessionFor(hostContext))
         session->textMessage(TextMessageDeleted, message, hostContext);

@@ -4,7 +4,7 @@
 #include "host/hostoptions.h"
 #include "host/messagestore.h"
 #include "host/stationconfig.h"
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <nlohmann/json.hpp>
 
@@ -35,12 +35,12 @@ public:
     // The host functions registered in the blocks. Each finds its session by
     // the hostContext the session gave ShowDialog.
     static void PA_CDECL startCommand(const unsigned char *mask, PaCommand *command,
-                                      int hostContext);
+                                      int32_t hostContext);
     static void PA_CDECL stopCommand(const unsigned char *mask, PaCommand *command,
-                                     int hostContext);
-    static void PA_CDECL textMessageAdded(PAInfo message, int hostContext);
-    static void PA_CDECL textMessageModified(PAInfo message, int hostContext);
-    static void PA_CDECL textMessageDeleted(PAInfo message, int hostContext);
+                                     int32_t hostContext);
+    static void PA_CDECL textMessageAdded(PAInfo message, int32_t hostContext);
+    static void PA_CDECL textMessageModified(PAInfo message, int32_t hostContext);
+    static void PA_CDECL textMessageDeleted(PAInfo message, int32_t hostContext);
 
 private:
     // The five host functions; callbackName() is the name a printed record
@@ -66,7 +66,7 @@ private:
 
     // The sessions that have shown a panel, by their hostContext.
     static std::map<int, HostSession *> &sessions();
-    static HostSession *sessionFor(int hostContext);
+    static HostSession *sessionFor(int32_t hostContext);
     static const char *callbackName(Callback callback);
 
     bool loadConfig(std::string &error);
@@ -77,8 +77,8 @@ private:
     void pushStatus();
     void takeScreenshot();
     void command(Callback callback, const unsigned char *mask, const PaCommand *command,
-                 int hostContext);
-    void textMessage(Callback callback, const PAInfo &message, int hostContext);
+                 int32_t hostContext);
+    void textMessage(Callback callback, const PAInfo &message, int32_t hostContext);
     void shutdown();
 
     static gboolean onSignal(gpointer self);

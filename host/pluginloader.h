@@ -1,7 +1,7 @@
 #ifndef PAHOST_PLUGINLOADER_H
 #define PAHOST_PLUGINLOADER_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <string>
 
@@ -9,14 +9,6 @@
 class PluginLoader
 {
 public:
-    // The types of the interface header's declarations.
-    using ShowDialogFn = decltype(&ShowDialog);
-    using CloseDialogFn = decltype(&CloseDialog);
-    using MoveDialogFn = decltype(&MoveDialog);
-    using SetStatusFn = decltype(&SetStatus);
-    using RegisterHostPointerFn = decltype(&RegisterHostPointer);
-    using UnregisterHostPointerFn = decltype(&UnregisterHostPointer);
-
     PluginLoader() = default;
     ~PluginLoader();
     PluginLoader(const PluginLoader &) = delete;
@@ -36,12 +28,12 @@ public:
     // of the build tree this program was built in.
     static std::string defaultPath();
 
-    ShowDialogFn showDialog = nullptr;
-    CloseDialogFn closeDialog = nullptr;
-    MoveDialogFn moveDialog = nullptr;
-    SetStatusFn setStatus = nullptr;
-    RegisterHostPointerFn registerHostPointer = nullptr;
-    UnregisterHostPointerFn unregisterHostPointer = nullptr;
+    PaShowDialogFn showDialog = nullptr;
+    PaCloseDialogFn closeDialog = nullptr;
+    PaMoveDialogFn moveDialog = nullptr;
+    PaSetStatusFn setStatus = nullptr;
+    PaRegisterHostPointerFn registerHostPointer = nullptr;
+    PaUnregisterHostPointerFn unregisterHostPointer = nullptr;
 
 private:
     void clear();

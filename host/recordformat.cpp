@@ -43,7 +43,7 @@ const char *RecordFormat::typeName(int32_t type)
 }
 
 Json RecordFormat::command(const char *callback, const unsigned char *mask,
-                           const PaCommand *command, int hostContext)
+                           const PaCommand *command, int32_t hostContext)
 {
     Json out;
     out["callback"] = callback;
@@ -74,7 +74,7 @@ Json RecordFormat::command(const char *callback, const unsigned char *mask,
     return out;
 }
 
-Json RecordFormat::message(const char *callback, const PAInfo &message, int hostContext)
+Json RecordFormat::message(const char *callback, const PAInfo &message, int32_t hostContext)
 {
     Json out;
     out["callback"] = callback;

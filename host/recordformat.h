@@ -1,7 +1,7 @@
 #ifndef PAHOST_RECORDFORMAT_H
 #define PAHOST_RECORDFORMAT_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <nlohmann/json.hpp>
 
@@ -18,9 +18,9 @@ public:
     static const char *typeName(int32_t type);
 
     static nlohmann::ordered_json command(const char *callback, const unsigned char *mask,
-                                          const PaCommand *command, int hostContext);
+                                          const PaCommand *command, int32_t hostContext);
     static nlohmann::ordered_json message(const char *callback, const PAInfo &message,
-                                          int hostContext);
+                                          int32_t hostContext);
 
     // One line of compact JSON; invalid UTF-8 never reaches the output.
     static std::string line(const nlohmann::ordered_json &object);

@@ -1,7 +1,7 @@
 #ifndef PAPANEL_COMMANDFIELDS_H
 #define PAPANEL_COMMANDFIELDS_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <QByteArray>
 

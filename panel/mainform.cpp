@@ -71,7 +71,7 @@ qint64 MainForm::clockMs()
 }
 
 MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
-                   const AudioConfigBlock *audio, QWidget *parent, int hostContext)
+                   const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext)
     : QWidget(parent)
     , ui(new Ui::MainForm())
 {

@@ -2,7 +2,7 @@
 #define PAPANEL_MAINFORM_H
 
 #include "panel/dialogkeeper.h"
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <QByteArray>
 #include <QList>
@@ -34,7 +34,7 @@ class MainForm : public QWidget
 
 public:
     MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
-             const AudioConfigBlock *audio, QWidget *parent, int hostContext);
+             const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext);
     ~MainForm() override;
 
     void setStatus(const StatusRecord *record);
@@ -213,7 +213,7 @@ private:
     QTimer *initTimer = nullptr;
     QTimer *buttonCloseTimer = nullptr;
     double buttonCloseStart = 0;
-    int hostContext;
+    int32_t hostContext;
     QTimer *uiStateTimer = nullptr;
     QPointer<StationSel> stationDialog;
     AudioConfigBlock audioCfg;

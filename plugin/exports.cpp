@@ -1,11 +1,13 @@
 // The plug-in's exported functions and its load and unload routines. Nothing
 // else of the library is visible to the host.
 #define PAPANEL_BUILDING
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include "plugin/hostpointers.h"
 #include "plugin/panelregistry.h"
 #include "plugin/pluginlibrary.h"
+
+#include <type_traits>
 
 extern "C" {
 
@@ -43,6 +45,14 @@ PA_EXPORT void PA_CDECL UnregisterHostPointer(int32_t handle)
 }
 
 } // extern "C"
+
+// The header's pointer types are those of the exports as defined here.
+static_assert(std::is_same_v<decltype(&ShowDialog), PaShowDialogFn>);
+static_assert(std::is_same_v<decltype(&CloseDialog), PaCloseDialogFn>);
+static_assert(std::is_same_v<decltype(&MoveDialog), PaMoveDialogFn>);
+static_assert(std::is_same_v<decltype(&SetStatus), PaSetStatusFn>);
+static_assert(std::is_same_v<decltype(&RegisterHostPointer), PaRegisterHostPointerFn>);
+static_assert(std::is_same_v<decltype(&UnregisterHostPointer), PaUnregisterHostPointerFn>);
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,7 +1,7 @@
 #ifndef PAPANEL_HOSTPOINTERS_H
 #define PAPANEL_HOSTPOINTERS_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #ifndef PAPANEL_PANELREGISTRY_H
 #define PAPANEL_PANELREGISTRY_H
 
-#include "plugin/hostinterface.h"
 #include "plugin/panelentry.h"
+#include <papanel/hostinterface.h>
 
 #include <QList>
 #include <QPointer>

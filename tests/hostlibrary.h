@@ -1,31 +1,16 @@
 /*
  * The plug-in as the tests' hosts load it: the built library opened with
- * dlopen and its six exports looked up by name, with the function types of the
- * interface header's declarations. Plain C and C++, for the hosts written in
+ * dlopen and its six exports looked up by name, with the interface header's
+ * function types. Plain C and C++, for the hosts written in
  * either.
  */
 #ifndef PAPANEL_TESTS_HOSTLIBRARY_H
 #define PAPANEL_TESTS_HOSTLIBRARY_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <dlfcn.h>
 #include <stddef.h>
-
-#if defined(__cplusplus)
-#  define PA_EXPORT_TYPE(function) decltype(&function)
-#else
-#  define PA_EXPORT_TYPE(function) __typeof__(&function)
-#endif
-
-typedef PA_EXPORT_TYPE(ShowDialog) PaShowDialogFn;
-typedef PA_EXPORT_TYPE(CloseDialog) PaCloseDialogFn;
-typedef PA_EXPORT_TYPE(MoveDialog) PaMoveDialogFn;
-typedef PA_EXPORT_TYPE(SetStatus) PaSetStatusFn;
-typedef PA_EXPORT_TYPE(RegisterHostPointer) PaRegisterHostPointerFn;
-typedef PA_EXPORT_TYPE(UnregisterHostPointer) PaUnregisterHostPointerFn;
-
-#undef PA_EXPORT_TYPE
 
 typedef struct HostLibrary {
     void *library; /* the dlopen() handle; null when the library did not load */

@@ -6,7 +6,7 @@
 // time against the interface header's structures: the size of a type or of a
 // field, the offset of a field, the length of an array field, or a value.
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <cstddef>
 

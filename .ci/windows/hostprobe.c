@@ -1,10 +1,10 @@
 /*
- * A 32-bit Windows host's view of plugin/hostinterface.h, compiled as C and as
+ * A 32-bit Windows host's view of <papanel/hostinterface.h>, compiled as C and as
  * C++ by .ci/check-windows.sh: the slots take the typed pointers themselves and
  * every pointer and slot is 4 bytes wide. The layout checks of the header run
  * on the same compile.
  */
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 PA_STATIC_ASSERT(PAPANEL_POINTERS_IN_SLOTS == 1, "a 32-bit host writes pointers into the slots");
 PA_STATIC_ASSERT(sizeof(void *) == 4, "32-bit target");

@@ -28,22 +28,15 @@
 #error "PAPANEL_PLUGIN_PATH: the library to load (papanel_PLUGIN, pkg-config --variable=plugin papanel)"
 #endif
 
-/* The exports, looked up with dlsym. */
-typedef PaBool(PA_CDECL *ShowDialogFn)(const WindowPlacement *, const StationConfigBlock *,
-                                       const ZoneConfigBlock *, const AudioConfigBlock *, int32_t);
-typedef void(PA_CDECL *CloseDialogFn)(int32_t);
-typedef void(PA_CDECL *MoveDialogFn)(const WindowPlacement *);
-typedef int32_t(PA_CDECL *RegisterHostPointerFn)(const void *);
-typedef void(PA_CDECL *UnregisterHostPointerFn)(int32_t);
-
+/* The exports, looked up with dlsym, in pointers of the header's types. */
 static struct
 {
     void *library;
-    ShowDialogFn showDialog;
-    CloseDialogFn closeDialog;
-    MoveDialogFn moveDialog;
-    RegisterHostPointerFn registerHostPointer;
-    UnregisterHostPointerFn unregisterHostPointer;
+    PaShowDialogFn showDialog;
+    PaCloseDialogFn closeDialog;
+    PaMoveDialogFn moveDialog;
+    PaRegisterHostPointerFn registerHostPointer;
+    PaUnregisterHostPointerFn unregisterHostPointer;
 } plugin;
 
 static struct
@@ -75,7 +68,7 @@ static const char *typeName(int32_t type)
 
 /* The host functions. The records belong to the panel and are valid only
  * during the call; text fields are GB18030. */
-static void PA_CDECL onStart(const unsigned char *mask, PaCommand *command, int context)
+static void PA_CDECL onStart(const unsigned char *mask, PaCommand *command, int32_t context)
 {
     printf("startCommand %s value %d zones 0x%02x stations %s (context %d)\n",
            typeName(command->type), (int)command->value, mask[PA_SELECTION_MASK_ZONE_BYTE],
@@ -83,26 +76,26 @@ static void PA_CDECL onStart(const unsigned char *mask, PaCommand *command, int 
     fflush(stdout);
 }
 
-static void PA_CDECL onStop(const unsigned char *mask, PaCommand *command, int context)
+static void PA_CDECL onStop(const unsigned char *mask, PaCommand *command, int32_t context)
 {
     (void)mask;
     printf("stopCommand %s (context %d)\n", typeName(command->type), context);
     fflush(stdout);
 }
 
-static void PA_CDECL onTextAdded(PAInfo message, int context)
+static void PA_CDECL onTextAdded(PAInfo message, int32_t context)
 {
     printf("textMessageAdded %d (context %d)\n", (int)message.id, context);
     fflush(stdout);
 }
 
-static void PA_CDECL onTextModified(PAInfo message, int context)
+static void PA_CDECL onTextModified(PAInfo message, int32_t context)
 {
     printf("textMessageModified %d (context %d)\n", (int)message.id, context);
     fflush(stdout);
 }
 
-static void PA_CDECL onTextDeleted(PAInfo message, int context)
+static void PA_CDECL onTextDeleted(PAInfo message, int32_t context)
 {
     printf("textMessageDeleted %d (context %d)\n", (int)message.id, context);
     fflush(stdout);

@@ -1,7 +1,7 @@
 #ifndef PAHOST_WIN32_HOSTBLOCKS_H
 #define PAHOST_WIN32_HOSTBLOCKS_H
 
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include "host/win32/sampledata.h"
 

@@ -10,7 +10,7 @@ typedef struct HostOptions
     const wchar_t *language; /* L"en", L"zh" or NULL: PAPANEL_LANG as it is */
     int statusEveryMs; /* 0: no status records */
     int exitAfterMs; /* 0: run until closed */
-    int hostContext;
+    int32_t hostContext;
     int x, y, width, height; /* the window's position, its client area's size */
     int help;
 } HostOptions;

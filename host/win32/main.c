@@ -5,7 +5,7 @@
  * the host functions the panel reports to. Everything it sees is printed as
  * one JSON line on standard output (the formats of pa-host).
  */
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include "host/win32/gbtext.h"
 #include "host/win32/hostblocks.h"
@@ -24,15 +24,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-
-typedef PaBool(PA_CDECL *ShowDialogFunction)(const WindowPlacement *, const StationConfigBlock *,
-                                             const ZoneConfigBlock *, const AudioConfigBlock *,
-                                             int32_t);
-typedef void(PA_CDECL *CloseDialogFunction)(int32_t);
-typedef void(PA_CDECL *MoveDialogFunction)(const WindowPlacement *);
-typedef void(PA_CDECL *SetStatusFunction)(int32_t, const StatusRecord *);
-typedef int32_t(PA_CDECL *RegisterHostPointerFunction)(const void *);
-typedef void(PA_CDECL *UnregisterHostPointerFunction)(int32_t);
 
 enum {
     StatusTimer = 1,
@@ -54,12 +45,12 @@ static struct
     volatile HWND signalWindow; /* read by the console's handler thread */
     int32_t key;
     HMODULE plugin;
-    ShowDialogFunction showDialog;
-    CloseDialogFunction closeDialog;
-    MoveDialogFunction moveDialog;
-    SetStatusFunction setStatus;
-    RegisterHostPointerFunction registerHostPointer;
-    UnregisterHostPointerFunction unregisterHostPointer;
+    PaShowDialogFn showDialog;
+    PaCloseDialogFn closeDialog;
+    PaMoveDialogFn moveDialog;
+    PaSetStatusFn setStatus;
+    PaRegisterHostPointerFn registerHostPointer;
+    PaUnregisterHostPointerFn unregisterHostPointer;
     HostBlocks blocks;
     MessageStore messages;
     int active; /* the host functions report */
@@ -169,7 +160,7 @@ static void printExit(int code)
 /* ---- The host functions ---- */
 
 static void reportCommand(const char *callback, const unsigned char *mask, PaCommand *command,
-                          int hostContext)
+                          int32_t hostContext)
 {
     if (!host.active || hostContext != host.options.hostContext)
         return;
@@ -180,19 +171,20 @@ static void reportCommand(const char *callback, const unsigned char *mask, PaCom
     jsonFree(&w);
 }
 
-static void PA_CDECL startCommand(const unsigned char *mask, PaCommand *command, int hostContext)
+static void PA_CDECL startCommand(const unsigned char *mask, PaCommand *command,
+                                  int32_t hostContext)
 {
     reportCommand("startCommand", mask, command, hostContext);
 }
 
-static void PA_CDECL stopCommand(const unsigned char *mask, PaCommand *command, int hostContext)
+static void PA_CDECL stopCommand(const unsigned char *mask, PaCommand *command, int32_t hostContext)
 {
     reportCommand("stopCommand", mask, command, hostContext);
 }
 
 enum MessageReport { MessageAdded, MessageModified, MessageDeleted };
 
-static void reportMessage(enum MessageReport report, const PAInfo *message, int hostContext)
+static void reportMessage(enum MessageReport report, const PAInfo *message, int32_t hostContext)
 {
     static const char *const names[] = {"textMessageAdded", "textMessageModified",
                                         "textMessageDeleted"};
@@ -220,17 +212,17 @@ static void reportMessage(enum MessageReport report, const PAInfo *message, int 
     free(content);
 }
 
-static void PA_CDECL textMessageAdded(PAInfo message, int hostContext)
+static void PA_CDECL textMessageAdded(PAInfo message, int32_t hostContext)
 {
     reportMessage(MessageAdded, &message, hostContext);
 }
 
-static void PA_CDECL textMessageModified(PAInfo message, int hostContext)
+static void PA_CDECL textMessageModified(PAInfo message, int32_t hostContext)
 {
     reportMessage(MessageModified, &message, hostContext);
 }
 
-static void PA_CDECL textMessageDeleted(PAInfo message, int hostContext)
+static void PA_CDECL textMessageDeleted(PAInfo message, int32_t hostContext)
 {
     reportMessage(MessageDeleted, &message, hostContext);
 }
@@ -289,14 +281,14 @@ static int loadPlugin(void)
         return 0;
     }
     const char *missing = NULL;
-    host.showDialog = (ShowDialogFunction)(void (*)(void))resolve("ShowDialog", &missing);
-    host.closeDialog = (CloseDialogFunction)(void (*)(void))resolve("CloseDialog", &missing);
-    host.moveDialog = (MoveDialogFunction)(void (*)(void))resolve("MoveDialog", &missing);
-    host.setStatus = (SetStatusFunction)(void (*)(void))resolve("SetStatus", &missing);
+    host.showDialog = (PaShowDialogFn)(void (*)(void))resolve("ShowDialog", &missing);
+    host.closeDialog = (PaCloseDialogFn)(void (*)(void))resolve("CloseDialog", &missing);
+    host.moveDialog = (PaMoveDialogFn)(void (*)(void))resolve("MoveDialog", &missing);
+    host.setStatus = (PaSetStatusFn)(void (*)(void))resolve("SetStatus", &missing);
     host.registerHostPointer =
-            (RegisterHostPointerFunction)(void (*)(void))resolve("RegisterHostPointer", &missing);
-    host.unregisterHostPointer = (UnregisterHostPointerFunction)(void (*)(void))resolve(
-            "UnregisterHostPointer", &missing);
+            (PaRegisterHostPointerFn)(void (*)(void))resolve("RegisterHostPointer", &missing);
+    host.unregisterHostPointer =
+            (PaUnregisterHostPointerFn)(void (*)(void))resolve("UnregisterHostPointer", &missing);
     if (missing) {
         char message[1024];
         snprintf(message, sizeof message, "%s: export %s not found",

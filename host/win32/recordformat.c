@@ -54,7 +54,7 @@ const char *recordTypeName(int32_t type)
 }
 
 void recordCommand(JsonWriter *w, const char *callback, const unsigned char *mask,
-                   const PaCommand *command, int hostContext)
+                   const PaCommand *command, int32_t hostContext)
 {
     jsonBeginObject(w, NULL);
     jsonString(w, "callback", callback);
@@ -86,7 +86,7 @@ void recordCommand(JsonWriter *w, const char *callback, const unsigned char *mas
     jsonEndObject(w);
 }
 
-void recordMessage(JsonWriter *w, const char *callback, const PAInfo *message, int hostContext)
+void recordMessage(JsonWriter *w, const char *callback, const PAInfo *message, int32_t hostContext)
 {
     jsonBeginObject(w, NULL);
     jsonString(w, "callback", callback);

@@ -38,31 +38,31 @@ ActionDriver *&currentDriver()
 
 // The host's five functions, with the interface header's types; the records
 // are read as raw bytes.
-void hostStart(const unsigned char *mask, PaCommand *command, int context)
+void hostStart(const unsigned char *mask, PaCommand *command, int32_t context)
 {
     if (ActionDriver *d = currentDriver())
         d->hostCommand(true, mask, command, context);
 }
 
-void hostStop(const unsigned char *mask, PaCommand *command, int context)
+void hostStop(const unsigned char *mask, PaCommand *command, int32_t context)
 {
     if (ActionDriver *d = currentDriver())
         d->hostCommand(false, mask, command, context);
 }
 
-void hostAdded(PAInfo message, int context)
+void hostAdded(PAInfo message, int32_t context)
 {
     if (ActionDriver *d = currentDriver())
         d->hostMessage(InvariantChecker::Added, &message, context);
 }
 
-void hostModified(PAInfo message, int context)
+void hostModified(PAInfo message, int32_t context)
 {
     if (ActionDriver *d = currentDriver())
         d->hostMessage(InvariantChecker::Modified, &message, context);
 }
 
-void hostDeleted(PAInfo message, int context)
+void hostDeleted(PAInfo message, int32_t context)
 {
     if (ActionDriver *d = currentDriver())
         d->hostMessage(InvariantChecker::Deleted, &message, context);

@@ -45,27 +45,27 @@ HostCall messageCall(HostCall::Kind kind, const PAInfo &message, int context)
     return call;
 }
 
-void PA_CDECL hostStart(const unsigned char *mask, PaCommand *command, int context)
+void PA_CDECL hostStart(const unsigned char *mask, PaCommand *command, int32_t context)
 {
     record(commandCall(HostCall::Start, mask, command, context));
 }
 
-void PA_CDECL hostStop(const unsigned char *mask, PaCommand *command, int context)
+void PA_CDECL hostStop(const unsigned char *mask, PaCommand *command, int32_t context)
 {
     record(commandCall(HostCall::Stop, mask, command, context));
 }
 
-void PA_CDECL hostAdded(PAInfo message, int context)
+void PA_CDECL hostAdded(PAInfo message, int32_t context)
 {
     record(messageCall(HostCall::Added, message, context));
 }
 
-void PA_CDECL hostModified(PAInfo message, int context)
+void PA_CDECL hostModified(PAInfo message, int32_t context)
 {
     record(messageCall(HostCall::Modified, message, context));
 }
 
-void PA_CDECL hostDeleted(PAInfo message, int context)
+void PA_CDECL hostDeleted(PAInfo message, int32_t context)
 {
     record(messageCall(HostCall::Deleted, message, context));
 }

@@ -3,7 +3,7 @@
 
 #include "mainformprobe.h"
 #include "panel/mainform.h"
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include <QByteArray>
 #include <QList>

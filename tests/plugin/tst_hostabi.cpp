@@ -152,12 +152,12 @@ void recordCommand(const char *function, const unsigned char *mask, const void *
     closeFromCallback().reactTo(r.function, intAt(r.record, CommandTypeAt));
 }
 
-void hostStart(const unsigned char *mask, void *command, int context)
+void hostStart(const unsigned char *mask, void *command, int32_t context)
 {
     recordCommand("start", mask, command, context);
 }
 
-void hostStop(const unsigned char *mask, void *command, int context)
+void hostStop(const unsigned char *mask, void *command, int32_t context)
 {
     recordCommand("stop", mask, command, context);
 }
@@ -168,7 +168,7 @@ struct RawMessage
     unsigned char bytes[PAInfoSize];
 };
 
-void hostDeleted(RawMessage message, int context)
+void hostDeleted(RawMessage message, int32_t context)
 {
     Received r;
     r.function = QStringLiteral("deleted");

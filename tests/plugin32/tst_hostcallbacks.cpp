@@ -59,7 +59,7 @@ QList<Call> &calls()
     return list;
 }
 
-void recordCommand(Call::Kind kind, const unsigned char *mask, void *command, int context)
+void recordCommand(Call::Kind kind, const unsigned char *mask, void *command, int32_t context)
 {
     Call call;
     call.kind = kind;
@@ -84,23 +84,23 @@ void recordMessage(Call::Kind kind, const HostMessage &message, int context)
 
 // The five host functions, with the C calling convention of the platform.
 extern "C" {
-static void hostStart(const unsigned char *mask, void *command, int context)
+static void hostStart(const unsigned char *mask, void *command, int32_t context)
 {
     recordCommand(Call::Start, mask, command, context);
 }
-static void hostStop(const unsigned char *mask, void *command, int context)
+static void hostStop(const unsigned char *mask, void *command, int32_t context)
 {
     recordCommand(Call::Stop, mask, command, context);
 }
-static void hostAdded(HostMessage message, int context)
+static void hostAdded(HostMessage message, int32_t context)
 {
     recordMessage(Call::Added, message, context);
 }
-static void hostModified(HostMessage message, int context)
+static void hostModified(HostMessage message, int32_t context)
 {
     recordMessage(Call::Modified, message, context);
 }
-static void hostDeleted(HostMessage message, int context)
+static void hostDeleted(HostMessage message, int32_t context)
 {
     recordMessage(Call::Deleted, message, context);
 }

@@ -19,7 +19,7 @@
  * Built without SetStatus when HOSTSTUB_WITHOUT_SETSTATUS is defined.
  */
 #define PAPANEL_BUILDING
-#include "plugin/hostinterface.h"
+#include <papanel/hostinterface.h>
 
 #include "host/win32/jsonwriter.h"
 
@@ -50,7 +50,7 @@ static struct
 {
     int panels;
     int32_t keys[64];
-    int hostContext;
+    int32_t hostContext;
     CommandCallback startCommand;
     CommandCallback stopCommand;
     TextMessageCallback textMessageAdded;

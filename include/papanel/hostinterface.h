@@ -1,10 +1,17 @@
 /*
- * papanel host interface.
+ * papanel host interface, <papanel/hostinterface.h>.
  *
  * The blocks, records and functions that cross between a host application and
  * the papanel plug-in. Every record has a fixed little-endian layout with 4-byte
  * integers and 4-byte pointer slots; the sizes and offsets below are binding and
  * are checked at compile time. This header is plain C99 and C++.
+ *
+ * Versions
+ * --------
+ * PAPANEL_INTERFACE_VERSION_MAJOR changes when a size, an offset, a function
+ * type or the meaning of a field changes (the library's SONAME major follows
+ * it); PAPANEL_INTERFACE_VERSION_MINOR when something is added that leaves
+ * every existing host working as it was.
  *
  * Pointer slots
  * -------------
@@ -22,9 +29,17 @@
  * A host that always writes slot.handle = RegisterHostPointer(p) is correct on
  * both: on 32-bit builds RegisterHostPointer returns the pointer's own value.
  *
- * Threading: every export except the two handle calls must be called on the
- * thread that runs the host's user-interface loop (the loop that also drives
- * the toolkit). The handle calls may be called from any thread.
+ * Threads
+ * -------
+ * "UI thread" below is the thread that runs the host's user-interface loop,
+ * the loop that also drives the toolkit (a GLib main loop on Linux, the
+ * thread's message loop on Windows). The panel calls the host's functions on
+ * that thread only, from inside that loop or from inside an export. A host may
+ * call any export from inside one of its functions, and may run a nested loop
+ * there (a message box, a progress loop).
+ *
+ * A host that loads the library with dlopen or LoadLibrary and looks the
+ * exports up by name keeps them in pointers of the Pa...Fn types below.
  */
 #ifndef PAPANEL_HOSTINTERFACE_H
 #define PAPANEL_HOSTINTERFACE_H
@@ -52,6 +67,9 @@ extern "C" {
 #  define PA_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 typedef _Bool PaBool;
 #endif
+
+#define PAPANEL_INTERFACE_VERSION_MAJOR 1
+#define PAPANEL_INTERFACE_VERSION_MINOR 0
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 #  define PAPANEL_POINTERS_IN_SLOTS 1
@@ -114,12 +132,18 @@ typedef struct AudioItem {
 } AudioItem;
 
 /*
- * selectionMask: 10 bytes; byte 8 holds the selected zones by zone number.
- * command: the record, valid only during the call.
+ * The host's functions, called by the panel on the UI thread.
+ *
+ * CommandCallback (startCommand, stopCommand): selectionMask is 10 bytes, byte
+ * 8 the selected zones by zone number; command is the record. Both belong to
+ * the panel and are valid, and unchanged, only during the call.
+ * TextMessageCallback (textMessageAdded, textMessageModified,
+ * textMessageDeleted): the whole message by value.
+ * hostContext is the value the host gave ShowDialog.
  */
 typedef void(PA_CDECL *CommandCallback)(const unsigned char *selectionMask, PaCommand *command,
-                                       int hostContext);
-typedef void(PA_CDECL *TextMessageCallback)(PAInfo message, int hostContext);
+                                       int32_t hostContext);
+typedef void(PA_CDECL *TextMessageCallback)(PAInfo message, int32_t hostContext);
 
 /* A 4-byte host pointer slot; see the header comment. */
 typedef union PaHostSlot {
@@ -201,16 +225,58 @@ typedef struct SelectionMask {
     unsigned char bytes[PA_SELECTION_MASK_SIZE];
 } SelectionMask;
 
-/* Exports. */
+/*
+ * Exports, undecorated, with the C calling convention.
+ */
+
+/*
+ * Creates a panel in the native window placement->key (an X11 window id or an
+ * HWND) at the placement's position and size, from copies of the three blocks,
+ * and registers it under that key; keys need not be unique. hostContext comes
+ * back as the last argument of every host function the panel calls. Returns
+ * false, and creates nothing, when an argument is null or the user interface
+ * cannot run in this process. UI thread.
+ */
 PA_EXPORT PaBool PA_CDECL ShowDialog(const WindowPlacement *placement,
                                      const StationConfigBlock *stations,
                                      const ZoneConfigBlock *zones, const AudioConfigBlock *audio,
                                      int32_t hostContext);
+/*
+ * Closes the oldest panel registered under key: its stops (monitoring first,
+ * then a running source) reach the host before the call returns, its dialogs
+ * close. A key without a panel does nothing. UI thread.
+ */
 PA_EXPORT void PA_CDECL CloseDialog(int32_t key);
+/*
+ * Moves and resizes every panel registered under placement->key. UI thread.
+ */
 PA_EXPORT void PA_CDECL MoveDialog(const WindowPlacement *placement);
+/*
+ * Hands a copy of the 256-byte status record to every panel registered under
+ * key; the panel stores it and shows nothing of it. UI thread.
+ */
 PA_EXPORT void PA_CDECL SetStatus(int32_t key, const StatusRecord *status);
+/*
+ * Gives a 4-byte handle for a host pointer, for a pointer slot; 0 for null. On
+ * 32-bit builds the pointer's own value. Any thread.
+ */
 PA_EXPORT int32_t PA_CDECL RegisterHostPointer(const void *pointer);
+/*
+ * Releases a handle of RegisterHostPointer; 0 and unknown handles do nothing.
+ * Any thread.
+ */
 PA_EXPORT void PA_CDECL UnregisterHostPointer(int32_t handle);
+
+/* The exports' types, for hosts that look them up by name. */
+typedef PaBool(PA_CDECL *PaShowDialogFn)(const WindowPlacement *placement,
+                                         const StationConfigBlock *stations,
+                                         const ZoneConfigBlock *zones,
+                                         const AudioConfigBlock *audio, int32_t hostContext);
+typedef void(PA_CDECL *PaCloseDialogFn)(int32_t key);
+typedef void(PA_CDECL *PaMoveDialogFn)(const WindowPlacement *placement);
+typedef void(PA_CDECL *PaSetStatusFn)(int32_t key, const StatusRecord *status);
+typedef int32_t(PA_CDECL *PaRegisterHostPointerFn)(const void *pointer);
+typedef void(PA_CDECL *PaUnregisterHostPointerFn)(int32_t handle);
 
 /* Layout checks: the host's 32-bit interface, on every build. */
 #define PA_CHECK_SIZE(T, n) PA_STATIC_ASSERT(sizeof(T) == (n), "size of " #T)
