@@ -3,7 +3,7 @@
 # (the plug-in's real target is a 32-bit Windows DLL):
 #   - every platform/ source that builds without the toolkit, with _WIN32 set,
 #     so its Windows branch cannot rot unseen;
-#   - plugin/hostpointers.cpp, whose 32-bit branch keeps pointers in the slots;
+#   - core/hostpointers.cpp, whose 32-bit branch keeps pointers in the slots;
 #   - include/papanel/hostinterface.h with its layout static_asserts, as C and as C++,
 #     on its own and through a host-side probe that writes typed pointers into
 #     the slots; both with the host's (dllimport) and the library's (dllexport)
@@ -48,7 +48,7 @@ is_qt_file() {
     return 1
 }
 
-for src in platform/*.cpp plugin/hostpointers.cpp; do
+for src in platform/*.cpp core/hostpointers.cpp; do
     if is_qt_file "$src"; then
         echo "skip    $src (needs the toolkit)"
         continue

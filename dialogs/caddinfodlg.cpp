@@ -3,15 +3,11 @@
 #include "ui_caddinfodlg.h"
 
 #include "util/buttonstyle.h"
-#include "util/hosttext.h"
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextCodec>
 #include <QTextCursor>
-
-#include <cstring>
 
 namespace {
 
@@ -46,13 +42,12 @@ QString cutAtEnd(const QString &text, int limit, bool weighted)
 
 } // namespace
 
-CAddInfoDlg::CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode, QWidget *parent)
+CAddInfoDlg::CAddInfoDlg(const QString &title, const QString &content, const QPoint *cursorPos,
+                         int modifyMode, QWidget *parent)
     : HookedDialog<CAddInfoDlg>(parent)
     , ui(new Ui::CAddInfoDlg)
-    , codec(nullptr)
     , modifyMode(0)
 {
-    std::memset(&info, 0, sizeof info);
     ui->setupUi(this);
 
     const QString style = ButtonStyle::button(ButtonStyle::normalColour);
@@ -60,8 +55,6 @@ CAddInfoDlg::CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode,
     ui->btn_cancle->setStyleSheet(style);
 
     this->modifyMode = modifyMode;
-    codec = HostText::codec();
-    std::memcpy(&info, &record, sizeof info);
 
     if (modifyMode == 0) {
         setWindowTitle(windowTitleText());
@@ -71,10 +64,10 @@ CAddInfoDlg::CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode,
         setWindowTitle(windowTitleText());
         // Shown as plain text: a stored text that looks like markup must come
         // back unchanged when the operator only changes the other field.
-        ui->textEdit_title->setPlainText(
-                codec->toUnicode(HostText::bytes(info.title, int(sizeof info.title))));
-        ui->textEdit_content->setPlainText(
-                codec->toUnicode(HostText::bytes(info.content, int(sizeof info.content))));
+        confirmedTexts.title = title;
+        confirmedTexts.content = content;
+        ui->textEdit_title->setPlainText(title);
+        ui->textEdit_content->setPlainText(content);
     }
 
     setUp("closeAddinfoDlgSignal()", cursorPos, watchedButtons());
@@ -169,14 +162,12 @@ void CAddInfoDlg::on_btn_OK_clicked()
         return;
     }
 
-    HostText::write(title, info.title, int(sizeof info.title));
-    HostText::write(content, info.content, int(sizeof info.content));
-
+    confirmedTexts = {true, title, content};
     const Answer answer = [this] {
         if (modifyMode != 0)
-            emit modifyInfo(info);
+            emit modifyInfo(confirmedTexts.title, confirmedTexts.content);
         else
-            emit addInfo(info);
+            emit addInfo(confirmedTexts.title, confirmedTexts.content);
     };
     answerAndEnd({answer}, Ending::Close, FlagClearing::Always);
 }

@@ -2,12 +2,10 @@
 #define PAPANEL_CADDINFODLG_H
 
 #include "dialogs/hookeddialog.h"
-#include <papanel/hostinterface.h>
 
 #include <QString>
 
 class QPoint;
-class QTextCodec;
 class QTextEdit;
 
 namespace Ui {
@@ -16,10 +14,9 @@ class CAddInfoDlg;
 
 // The modal editor of one text broadcast message: a title of at most 125
 // characters and a content of at most 250 weighted units (a CJK unified
-// ideograph counts 2). OK refuses a blank title or content; otherwise it writes
-// both texts into its record as GB18030, cut on a character boundary to fit
-// their fields with the terminator, and hands the record out through addInfo()
-// (add mode) or modifyInfo() (modify mode). The dialog always closes rejected.
+// ideograph counts 2). OK refuses a blank title or content; otherwise it hands
+// both texts out through addInfo() (add mode) or modifyInfo() (modify mode)
+// and keeps them as texts(). The dialog always closes rejected.
 class CAddInfoDlg : public HookedDialog<CAddInfoDlg>
 {
     Q_OBJECT
@@ -29,22 +26,29 @@ public:
     static constexpr int titleLimit = 125;
     static constexpr int contentLimit = 250;
 
-    // record is copied whole; its id and reserved bytes go out unchanged.
+    // What the operator confirmed: confirmed is false until a successful OK.
+    struct Texts
+    {
+        bool confirmed = false;
+        QString title;
+        QString content;
+    };
+
     // modifyMode 0: add mode (empty editors); otherwise modify mode (the
-    // editors show the record's texts). cursorPos may be null.
-    CAddInfoDlg(PAInfo record, const QPoint *cursorPos, int modifyMode, QWidget *parent);
+    // editors show title and content). cursorPos may be null.
+    CAddInfoDlg(const QString &title, const QString &content, const QPoint *cursorPos,
+                int modifyMode, QWidget *parent);
     ~CAddInfoDlg() override;
 
-    // The record as it stands: the texts are written into it by a successful OK.
-    const PAInfo &record() const { return info; }
+    const Texts &texts() const { return confirmedTexts; }
 
     // The length the content limit counts: 2 for every 16-bit unit from
     // U+4E00 to U+9FA5, 1 for every other unit.
     static int weightedLength(const QString &text);
 
 signals:
-    void modifyInfo(PAInfo &);
-    void addInfo(PAInfo &);
+    void modifyInfo(const QString &title, const QString &content);
+    void addInfo(const QString &title, const QString &content);
 
 private slots:
     void on_btn_OK_clicked();
@@ -69,8 +73,7 @@ private:
     QString windowTitleText() const;
 
     Ui::CAddInfoDlg *ui;
-    PAInfo info;
-    QTextCodec *codec;
+    Texts confirmedTexts;
     int modifyMode;
 };
 

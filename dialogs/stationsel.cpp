@@ -4,13 +4,9 @@
 
 #include "dialogs/mycheckbox.h"
 #include "util/buttonstyle.h"
-#include "util/hosttext.h"
 #include "util/messagefilter.h"
 
-#include <QTextCodec>
 #include <QVBoxLayout>
-
-#include <cstring>
 
 namespace {
 
@@ -21,10 +17,11 @@ const char stationCheckBoxStyle[] =
 
 } // namespace
 
-StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cursorPos,
+StationSel::StationSel(const QVector<PanelConfig::Station> &stations, const QPoint *cursorPos,
                        QWidget *parent)
     : HookedDialog<StationSel>(parent)
     , ui(new Ui::StationSel)
+    , stations(stations.mid(0, PA_MAX_STATIONS))
 {
     selectedNames.clear();
     {
@@ -34,14 +31,7 @@ StationSel::StationSel(const StationConfigBlock *stationBlock, const QPoint *cur
         ui->setupUi(this);
     }
 
-    codec = HostText::codec();
     setWindowTitle(tr("车站选择"));
-
-    std::memset(&stationCfg, 0, sizeof stationCfg);
-    if (stationBlock)
-        std::memcpy(&stationCfg, stationBlock, sizeof stationCfg);
-    if (stationCfg.stationCount > PA_MAX_STATIONS)
-        stationCfg.stationCount = PA_MAX_STATIONS;
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
 
@@ -62,7 +52,7 @@ StationSel::~StationSel()
 
 int StationSel::stationCount() const
 {
-    return stationCfg.stationCount > 0 ? stationCfg.stationCount : 0;
+    return stations.size();
 }
 
 void StationSel::buildStationGrid()
@@ -91,8 +81,7 @@ void StationSel::buildStationGrid()
         box->setFixedWidth(130);
         box->setStyleSheet(QString::fromLatin1(stationCheckBoxStyle));
         box->setChecked(false);
-        const StationRecord &station = stationCfg.stations[i];
-        box->setText(codec->toUnicode(HostText::bytes(station.name, int(sizeof station.name))));
+        box->setText(stations.at(i).name);
         box->setId(i);
         connect(box, &MyCheckBox::chkBoxStaChanged, this, &StationSel::on_clicked_chkStation);
         layout->addWidget(box, 0, Qt::AlignHCenter);
@@ -151,7 +140,7 @@ QByteArray StationSel::buildSelection()
     int largest = 0;
     const int count = stationCount();
     for (int i = 0; i < count; ++i) {
-        const int no = stationCfg.stations[i].stationNo;
+        const int no = stations.at(i).number;
         if (no < 1 || no > maxStationNo)
             continue;
         if (firstIndex[no] < 0)
@@ -165,9 +154,7 @@ QByteArray StationSel::buildSelection()
         const int j = firstIndex[no];
         if (j >= 0 && checkBoxes[j] && checkBoxes[j]->isChecked()) {
             bits.append('1');
-            const StationRecord &station = stationCfg.stations[j];
-            selectedNames.append(
-                    codec->toUnicode(HostText::bytes(station.name, int(sizeof station.name))));
+            selectedNames.append(stations.at(j).name);
         } else {
             bits.append('0');
         }
@@ -180,6 +167,7 @@ void StationSel::on_btnConfirm_clicked()
     selectedNames.clear();
     const QByteArray stationBits = buildSelection();
     const QStringList names = selectedNames;
+    chosen = {stationBits, names};
     const Answer selection = [&] { emit staSelected(stationBits, names); };
     const Answer confirmed = [this] { emit btnClickedSignal(1); };
     answerAndEnd({selection, confirmed}, Ending::Accept);

@@ -1,7 +1,9 @@
 #ifndef PAPANEL_STATIONSEL_H
 #define PAPANEL_STATIONSEL_H
 
+#include "core/panelconfig.h"
 #include "dialogs/hookeddialog.h"
+
 #include <papanel/hostinterface.h>
 
 #include <QByteArray>
@@ -9,7 +11,6 @@
 
 class MyCheckBox;
 class QPoint;
-class QTextCodec;
 
 namespace Ui {
 class StationSel;
@@ -19,11 +20,13 @@ class StationSel;
 // one check box per station (at most 64) in five columns, select-all,
 // clear-all, confirm and cancel. Every dialog starts with nothing checked.
 //
-// On confirm it reports the selection as a text of '0'/'1' characters, the
-// first for the largest station number and the last for station 1, and the
-// names of the checked stations in descending order of station number. A
-// station numbered below 1 or above maxStationNo is shown but never part of a
-// selection.
+// It shows the stations it is given (at most 64, in their order). On confirm
+// it reports the selection, through staSelected() and then as selection(): a
+// text of '0'/'1' characters, the first for the largest station number and
+// the last for station 1, and the names of the checked stations in descending
+// order of station number; exec() then returns Accepted. A station numbered
+// below 1 or above maxStationNo is shown but never part of a selection; of
+// two stations with one number, the first counts.
 class StationSel : public HookedDialog<StationSel>
 {
     Q_OBJECT
@@ -34,10 +37,20 @@ public:
     // record's station text).
     static constexpr int maxStationNo = PA_MAX_STATION_NO;
 
-    // stationBlock is copied at once (null counts as a block without
-    // stations); cursorPos may be null.
-    StationSel(const StationConfigBlock *stationBlock, const QPoint *cursorPos, QWidget *parent);
+    // What a confirmed dialog chose.
+    struct Selection
+    {
+        QByteArray stationBits;
+        QStringList names;
+    };
+
+    // stations beyond the 64th are left out; cursorPos may be null.
+    StationSel(const QVector<PanelConfig::Station> &stations, const QPoint *cursorPos,
+               QWidget *parent);
     ~StationSel() override;
+
+    // The last confirmed selection; empty before the operator confirmed.
+    const Selection &selection() const { return chosen; }
 
 signals:
     void staSelected(QByteArray stationBits, QStringList names);
@@ -67,12 +80,12 @@ private:
     int stationCount() const;
 
     Ui::StationSel *ui;
-    StationConfigBlock stationCfg;
-    QTextCodec *codec;
+    QVector<PanelConfig::Station> stations;
     QWidget *containers[PA_MAX_STATIONS];
     MyCheckBox *checkBoxes[PA_MAX_STATIONS];
     char buttonStyle[1024];
     QStringList selectedNames;
+    Selection chosen;
 };
 
 #endif // PAPANEL_STATIONSEL_H

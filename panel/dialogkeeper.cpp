@@ -9,7 +9,13 @@ DialogKeeper::Frame::Frame(DialogKeeper &keeper)
 
 DialogKeeper::Frame::~Frame()
 {
-    if (owner && --keeper->depth == 0 && keeper->deletePending)
+    if (owner)
+        keeper->leave();
+}
+
+void DialogKeeper::leave()
+{
+    if (--depth == 0 && deletePending)
         owner->deleteLater();
 }
 

@@ -42,6 +42,11 @@ public:
         QPointer<QObject> owner;
     };
 
+    // A frame that is no C++ scope, such as a host call made elsewhere: enter()
+    // before it, leave() after it unless the owner was deleted meanwhile.
+    void enter() { ++depth; }
+    void leave();
+
     // Whether a frame of the owner is on the stack.
     bool isBusy() const { return depth > 0; }
     // Has the event loop delete the owner once the outermost frame has ended.

@@ -5,10 +5,7 @@
 #include "dialogs/cmymessagedlg.h"
 #include "dialogs/stationsel.h"
 #include "log/logger.h"
-#include "panel/commandfields.h"
-#include "plugin/hostpointers.h"
 #include "util/buttonstyle.h"
-#include "util/hosttext.h"
 #include "util/messagefilter.h"
 
 #include <QCursor>
@@ -19,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -33,10 +29,18 @@ qint64 steadyMs()
     return timer.elapsed();
 }
 
-qint64 (*&clockOverride())()
+MainForm::Clock &clockOverride()
 {
-    static qint64 (*clock)() = nullptr;
+    static MainForm::Clock clock = nullptr;
     return clock;
+}
+
+PanelConfig configOf(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
+                     const AudioConfigBlock *audio)
+{
+    if (!stations || !zones || !audio)
+        return PanelConfig();
+    return PanelConfig(*stations, *zones, *audio);
 }
 
 enum class TimerRun { Repeating, SingleShot };
@@ -52,6 +56,14 @@ QTimer *panelTimer(MainForm *panel, const char *name, int intervalMs, TimerRun r
     timer->setSingleShot(run == TimerRun::SingleShot);
     QObject::connect(timer, &QTimer::timeout, panel, slot);
     return timer;
+}
+
+void setRunning(QTimer *timer, bool running)
+{
+    if (running && !timer->isActive())
+        timer->start();
+    else if (!running && timer->isActive())
+        timer->stop();
 }
 
 } // namespace
@@ -74,39 +86,15 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
                    const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext)
     : QWidget(parent)
     , ui(new Ui::MainForm())
+    , m_session(configOf(stations, zones, audio), hostContext, &MainForm::clockMs)
 {
-    // The three dialog pointers start null.
     lastMessageBoxResult = 0;
     lastStationDialogResult = 0;
-    this->hostContext = hostContext;
-
     logger = new Logger("MXR63", "uidll_mxR63.log", 1);
-
-    broadcasting = false;
-    listening = false;
-
-    // The host's blocks are copied whole; the panel never reads them again.
-    // Every count of the copies lies between 0 and what exists: a count below 0
-    // reads as 0, one above the records of a block as that number of records.
-    std::memset(&stationCfg, 0, sizeof stationCfg);
-    std::memcpy(&stationCfg, stations, sizeof stationCfg);
-    stationCfg.stationCount = qBound(0, stationCfg.stationCount, int(PA_MAX_STATIONS));
-    std::memset(&zoneCfg, 0, sizeof zoneCfg);
-    std::memcpy(&zoneCfg, zones, sizeof zoneCfg);
-    zoneCfg.zoneCount = qBound(0, zoneCfg.zoneCount, int(PA_MAX_ZONES));
-    std::memset(&status, 0, sizeof status);
-    std::memset(&selectionMask, 0, sizeof selectionMask);
-    std::memset(&audioCfg, 0, sizeof audioCfg);
-    std::memcpy(&audioCfg, audio, sizeof audioCfg);
-    audioCfg.textMessageCount = qBound(0, audioCfg.textMessageCount, int(PA_MAX_TEXT_MESSAGES));
-    audioCfg.preRecordCount = std::max(0, audioCfg.preRecordCount);
-    audioCfg.bgMusicCount = std::max(0, audioCfg.bgMusicCount);
-    std::memset(&command, 0, sizeof command);
-    std::memset(&listenCommand, 0, sizeof listenCommand);
-
-    textMessages.clear();
-    for (int i = 0; i < audioCfg.textMessageCount; ++i)
-        textMessages.append(audioCfg.textMessages[i]);
+    // The host calls count as frames of the panel: it is deleted only once
+    // none of them is on the stack.
+    m_session.channel().setCallHooks([this] { dialogKeeper.enter(); },
+                                     [this] { dialogKeeper.leave(); });
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
     ButtonStyle::button(ButtonStyle::activeColour, activeButtonStyle, sizeof activeButtonStyle);
@@ -136,10 +124,28 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
         box->hide();
     // initTimer is started with its delay on every show.
     initTimer = panelTimer(this, "initTimer", 0, TimerRun::SingleShot, &MainForm::on_initUI);
-    uiStateTimer = panelTimer(this, "uiStateTimer", std::max(0, stationCfg.uiRefreshMs),
+    uiStateTimer = panelTimer(this, "uiStateTimer", m_session.config().refreshIntervalMs(),
                               TimerRun::Repeating, &MainForm::on_timerUpdateUiState);
 
     connect(ui->horizSliderVolume, &MySlider::sliderClicked, this, &MainForm::on_slider_clicked);
+    forwardShownValues();
+}
+
+// What the widgets show and every record carries goes to the session as it
+// changes: the play count, the catalogue entries and the message text.
+void MainForm::forwardShownValues()
+{
+    connect(ui->cbxBroadcastNum, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        bool ok = false;
+        const int count = text.toInt(&ok, 10);
+        m_session.setPlayCount(ok ? count : 0);
+    });
+    connect(ui->cbxPreRecord, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { m_session.setCatalogueIndex(PanelConfig::PreRecord, index); });
+    connect(ui->cbxBGMusic, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { m_session.setCatalogueIndex(PanelConfig::BgMusic, index); });
+    connect(ui->teInformationEdit, &QTextEdit::textChanged, this,
+            [this] { m_session.setShownText(ui->teInformationEdit->toPlainText()); });
 }
 
 MainForm::~MainForm()
@@ -159,32 +165,13 @@ MainForm::~MainForm()
 
 void MainForm::shutDown()
 {
-    if (closed)
+    if (m_session.isClosed())
         return;
-    // Closed first: whatever the host does inside the stops below reaches a
-    // panel that does nothing any more.
-    closed = true;
     countdownTimer->stop();
     buttonCloseTimer->stop();
     uiStateTimer->stop();
     initTimer->stop();
-    const bool wasListening = listening;
-    const bool wasBroadcasting = broadcasting;
-    listening = false;
-    broadcasting = false;
-
-    // The host learns first that monitoring and then that the source stopped.
-    bool alive = true;
-    if (wasListening) {
-        listenCommand.type = PA_CMD_MONITOR;
-        listenCommand.value = 0;
-        alive = invokeCommand(stationCfg.stopCommand, &listenCommand);
-    }
-    if (alive && wasBroadcasting) {
-        command.value = 0;
-        alive = invokeCommand(stationCfg.stopCommand, &command);
-    }
-    if (!alive)
+    if (!m_session.shutDown())
         return;
 
     // Open dialogs close without an answer; their modal loops end.
@@ -197,6 +184,21 @@ void MainForm::shutDown()
     dialogKeeper.rejectRunning();
 }
 
+StationSel *MainForm::currentStationDialog() const
+{
+    return stationDialog.data();
+}
+
+CMyMessageDlg *MainForm::currentMessageDialog() const
+{
+    return messageDialog.data();
+}
+
+CAddInfoDlg *MainForm::currentEditorDialog() const
+{
+    return editorDialog.data();
+}
+
 void MainForm::deleteWhenIdle()
 {
     dialogKeeper.deleteOwnerWhenIdle();
@@ -205,14 +207,27 @@ void MainForm::deleteWhenIdle()
 void MainForm::setStatus(const StatusRecord *record)
 {
     if (record)
-        std::memcpy(&status, record, sizeof status);
+        m_session.setStatus(*record);
+}
+
+QByteArray MainForm::statusBytes() const
+{
+    const StatusRecord &status = m_session.status();
+    return QByteArray(reinterpret_cast<const char *>(&status), int(sizeof status));
 }
 
 void MainForm::showEvent(QShowEvent *event)
 {
-    if (!closed)
+    m_session.setShown(true);
+    if (!m_session.isClosed())
         initTimer->start(10);
     QWidget::showEvent(event);
+}
+
+void MainForm::hideEvent(QHideEvent *event)
+{
+    m_session.setShown(false);
+    QWidget::hideEvent(event);
 }
 
 void MainForm::changeEvent(QEvent *event)
@@ -220,58 +235,45 @@ void MainForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && ui->grpbStaSel) {
         ui->retranslateUi(this);
-        reapplyHostTexts();
+        // The form's texts in the new language put the zone boxes' defaults
+        // back; the configured zones show their own names again. The station
+        // names, the volume, the countdown and the message text are not texts
+        // of the form's translation, so a language change leaves them as they
+        // are.
+        setZoneBoxTexts();
     }
-}
-
-void MainForm::reapplyHostTexts()
-{
-    // The form's texts in the new language put the zone boxes' defaults back;
-    // the configured zones show their own names again. The station names, the
-    // volume, the countdown and the message text are not texts of the form's
-    // translation, so a language change leaves them as they are.
-    setZoneBoxTexts();
 }
 
 void MainForm::on_initUI()
 {
-    if (closed)
+    if (m_session.isClosed())
         return;
+    const BroadcastSession::OwnStationReport own = m_session.initialise();
     showZoneBoxes();
     fillPlayCounts();
     fillCatalogues();
     setUpVolumeSlider();
     fillTextMessageList();
     resetButtons();
-
-    // While a source or monitoring is on, a later show keeps the chosen
-    // stations: its stop goes to the stations of its start and is never
-    // refused for want of a station.
-    if (!broadcasting && !listening)
-        selectOwnStation();
-
+    showOwnStation(own);
     uiStateTimer->start();
-    if (!listening)
-        std::memset(&listenCommand, 0, sizeof listenCommand);
 }
 
-// The boxes of the configured zones (at most eight: the constructor keeps the
-// count within them) carry the zones' names.
+// The boxes of the configured zones carry the zones' names.
 void MainForm::setZoneBoxTexts()
 {
     const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
-    for (int k = 0; k < zoneCfg.zoneCount; ++k)
-        boxes[k]->setText(HostText::decode(zoneCfg.zones[k].name, sizeof zoneCfg.zones[k].name));
+    const QVector<PanelConfig::Zone> &zones = m_session.config().zones();
+    for (int k = 0; k < zones.size(); ++k)
+        boxes[size_t(k)]->setText(zones.at(k).name);
 }
 
 void MainForm::showZoneBoxes()
 {
-    // The first zone's number decides whether they count from 0.
-    zoneNumbersFromZero = zoneCfg.zoneCount > 0 && zoneCfg.zones[0].zoneNo == 0;
     setZoneBoxTexts();
     const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
-    for (int k = 0; k < zoneCfg.zoneCount; ++k)
-        boxes[k]->show();
+    for (int k = 0; k < m_session.config().zones().size(); ++k)
+        boxes[size_t(k)]->show();
 }
 
 void MainForm::fillPlayCounts()
@@ -284,15 +286,15 @@ void MainForm::fillPlayCounts()
 
 void MainForm::fillCatalogues()
 {
-    const auto fill = [](QComboBox *box, const PaHostSlot &slot, int count) {
+    const auto fill = [this](QComboBox *box, PanelConfig::Catalogue which) {
         box->clear();
-        const AudioItem *items = HostPointers::items(slot);
-        for (int i = 0; items && i < count; ++i)
-            box->insertItem(i, HostText::decode(items[i].name, sizeof items[i].name));
+        const QVector<PanelConfig::CatalogueItem> &items = m_session.config().catalogue(which);
+        for (int i = 0; i < items.size(); ++i)
+            box->insertItem(i, items.at(i).name);
         box->setCurrentIndex(0);
     };
-    fill(ui->cbxPreRecord, audioCfg.preRecordItems, audioCfg.preRecordCount);
-    fill(ui->cbxBGMusic, audioCfg.bgMusicItems, audioCfg.bgMusicCount);
+    fill(ui->cbxPreRecord, PanelConfig::PreRecord);
+    fill(ui->cbxBGMusic, PanelConfig::BgMusic);
 }
 
 void MainForm::setUpVolumeSlider()
@@ -307,13 +309,12 @@ void MainForm::setUpVolumeSlider()
 
 void MainForm::fillTextMessageList()
 {
+    const TextMessages &messages = m_session.messages();
     ui->lwBroadcastText->clear();
-    for (const PAInfo &info : qAsConst(textMessages))
-        ui->lwBroadcastText->addItem(HostText::decode(info.title, sizeof info.title));
-    if (!textMessages.isEmpty()) {
-        const PAInfo &first = textMessages.first();
-        ui->teInformationEdit->setText(HostText::decode(first.content, sizeof first.content));
-    }
+    for (int i = 0; i < messages.size(); ++i)
+        ui->lwBroadcastText->addItem(messages.title(i));
+    if (!messages.isEmpty())
+        ui->teInformationEdit->setText(messages.content(0));
     ui->lwBroadcastText->setCurrentRow(0);
     ui->teInformationEdit->setTextColor(Qt::black);
 }
@@ -321,73 +322,59 @@ void MainForm::fillTextMessageList()
 void MainForm::resetButtons()
 {
     // Monitoring that is on (a later show) stays on: its start button stays
-    // locked and yellow, and its record is kept for its stop.
+    // locked and yellow.
     const QString normal = QString::fromLatin1(buttonStyle);
     for (QPushButton *button :
          {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
         button->setStyleSheet(normal);
+    const bool listening = m_session.isListening();
     if (!listening)
         ui->btnOpenListen->setStyleSheet(normal);
     ui->btnOpenListen->setEnabled(!listening);
     ui->btnCloseListen->setEnabled(true);
+    shownListening = listening;
 
     // A source that is on (a later show) keeps its locked buttons, its
     // disabled option widgets and its time label: only its own stop is offered.
-    if (!broadcasting)
+    const int running = m_session.runningSource();
+    if (!running)
         restoreButtons();
-    const QLabel *running = broadcasting ? timeLabel(command.type) : nullptr;
+    const QLabel *runningLabel = running ? timeLabel(running) : nullptr;
     ui->lbListenTime->hide();
     for (const Source &row : sources()) {
-        if (row.time != running)
+        if (row.time != runningLabel)
             row.time->hide();
     }
 }
 
-// No station chosen, or, for a panel fixed to its own station, that station.
-void MainForm::selectOwnStation()
+void MainForm::showOwnStation(const BroadcastSession::OwnStationReport &own)
 {
-    selectedStationNames.clear();
-
-    if (audioCfg.stationLock == 1) {
-        // Fixed to the panel's own station: the last station of its group.
-        const QByteArray group = HostText::bytes(audioCfg.groupNo, sizeof audioCfg.groupNo);
-        int own = 0;
-        int ownIndex = -1;
-        for (int i = stationCfg.stationCount - 1; i >= 0; --i) {
-            const StationRecord &station = stationCfg.stations[i];
-            if (HostText::bytes(station.groupNo, sizeof station.groupNo) == group) {
-                selectedStationNames.append(HostText::decode(station.name, sizeof station.name));
-                own = station.stationNo;
-                ownIndex = i;
-                break;
-            }
-        }
-        if (ownIndex < 0 && stationCfg.stationCount > 0) {
-            own = stationCfg.stations[0].stationNo;
-            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile was not found !",
-                             group.constData());
-        } else if (ownIndex >= 0 && own < 1) {
-            // No station number: the first station's number stands in for it.
-            const int first = stationCfg.stations[0].stationNo;
-            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
-                             "number %d, below 1: the first station's number %d is taken !",
-                             group.constData(), own, first);
-            own = first;
-        } else if (ownIndex >= 0 && own > PA_MAX_STATION_NO) {
-            // Found, but a command cannot address it: it must not turn into
-            // another station, so the panel has no station bit at all and
-            // refuses every command (checkSelection()).
-            logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
-                             "number %d, above %d, the highest a command can carry: no station "
-                             "is selectable !",
-                             group.constData(), own, PA_MAX_STATION_NO);
-            own = 0;
-        }
-        stationBits = CommandFields::ownStationBits(own);
-        ui->lbStationName->setText(selectedStationNames.isEmpty() ? QString()
-                                                                  : selectedStationNames.first());
-        ui->btnSelectStation->setEnabled(false);
+    using Own = BroadcastSession::OwnStation;
+    if (own.kind == Own::Free)
+        return;
+    const QByteArray &group = m_session.config().groupNo();
+    switch (own.kind) {
+    case Own::NotFound:
+        logger->logTime3("[initUI] The GroupNO:[%s] matching the profile was not found !",
+                         group.constData());
+        break;
+    case Own::NumberBelowOne:
+        logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                         "number %d, below 1: the first station's number %d is taken !",
+                         group.constData(), own.number, own.taken);
+        break;
+    case Own::NumberTooHigh:
+        logger->logTime3("[initUI] The GroupNO:[%s] matching the profile has the station "
+                         "number %d, above %d, the highest a command can carry: no station "
+                         "is selectable !",
+                         group.constData(), own.number, PA_MAX_STATION_NO);
+        break;
+    default:
+        break;
     }
+    const QStringList &names = m_session.selectedStationNames();
+    ui->lbStationName->setText(names.isEmpty() ? QString() : names.first());
+    ui->btnSelectStation->setEnabled(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,110 +382,81 @@ void MainForm::selectOwnStation()
 
 void MainForm::fillCommand()
 {
-    command.marker = 1;
-    bool ok = false;
-    const int count = ui->cbxBroadcastNum->currentText().toInt(&ok, 10);
-    command.playCount = ok ? count : 0;
-    command.reserved20 = 0;
-
-    HostText::write(ui->teInformationEdit->toPlainText(), command.text, sizeof command.text);
-
-    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
-    int zoneBits = 0;
-    for (int k = 0; k < PA_MAX_ZONES; ++k) {
-        if (boxes[k]->isVisible() && boxes[k]->isChecked())
-            zoneBits |= 1 << k;
-    }
-    command.zoneBits = zoneBits;
-
-    CommandFields::setStationHex(command, stationBits);
-}
-
-bool MainForm::callHost(const PaHostSlot &slot, PaCommand *record)
-{
-    if (closed)
-        return false;
-    // The host may close the panel from inside its callback.
-    const DialogKeeper::Frame busy(dialogKeeper);
-    return invokeCommand(slot, record) && !closed;
-}
-
-// Every command the host receives goes through here, the last stops of a
-// closing panel too. A function the host left null is skipped. False when the
-// host deleted the panel meanwhile.
-bool MainForm::invokeCommand(const PaHostSlot &slot, PaCommand *record)
-{
-    CommandCallback callback = HostPointers::command(slot);
-    if (!callback)
-        return true;
-    QPointer<MainForm> self(this);
-    callback(selectionMask.bytes, record, hostContext);
-    return !self.isNull();
-}
-
-bool MainForm::callTextHost(const PaHostSlot &slot, const PAInfo &record)
-{
-    if (closed)
-        return false;
-    TextMessageCallback callback = HostPointers::textMessage(slot);
-    if (!callback)
-        return true;
-    QPointer<MainForm> self(this);
-    {
-        const DialogKeeper::Frame busy(dialogKeeper);
-        callback(record, hostContext);
-    }
-    return self && !closed;
+    m_session.fillCommand();
 }
 
 void MainForm::sendCommand(bool start)
 {
-    fillCommand();
-    if (start) {
-        if (!callHost(stationCfg.startCommand, &command))
-            return;
-        remainingSeconds = stationCfg.broadcastSeconds;
-        if (QLabel *label = timeLabel(command.type)) {
-            label->show();
-            label->setText(QStringLiteral("%1s").arg(remainingSeconds));
-        }
-        if (command.type != PA_CMD_VOLUME) {
-            const double now = double(clockMs());
-            countdownTick = now;
-            countdownTimer->start();
-            buttonCloseStart = now;
-            buttonCloseTimer->start();
-        }
-        return;
-    }
-
-    countdownTimer->stop();
-    lockSourceButtons();
-    if (!checkSelection())
-        return;
-    broadcasting = false;
-    for (const Source &row : sources())
-        row.time->hide();
-    restoreButtons();
-    callHost(stationCfg.stopCommand, &command);
+    showOutcome(m_session.sendCommand(start));
 }
 
 bool MainForm::checkSelection()
 {
-    // A panel fixed to a station that no station bit can stand for has no
-    // station to send to, though it shows its name.
-    const bool unaddressable = audioCfg.stationLock == 1 && !stationBits.contains('1');
-    if (selectedStationNames.isEmpty() || unaddressable) {
-        showNotice(tr("未选择车站！请先选择车站。"));
+    const Outcome selection = m_session.checkSelection();
+    if (!BroadcastSession::isRefusal(selection))
+        return true;
+    showOutcome(selection);
+    return false;
+}
+
+bool MainForm::showOutcome(Outcome outcome)
+{
+    if (!BroadcastSession::isLive(outcome) || m_session.isClosed())
         return false;
-    }
-    const std::array<QCheckBox *, PA_MAX_ZONES> boxes = zoneBoxes();
-    if (std::none_of(boxes.begin(), boxes.end(),
-                     [](const QCheckBox *box) { return box->isChecked(); })) {
-        showNotice(tr("未选择区域！请先选择区域。"));
-        return false;
-    }
+    showSessionState();
+    if (outcome == Outcome::NoStation)
+        return showNotice(tr("未选择车站！请先选择车站。"));
+    if (outcome == Outcome::NoZone)
+        return showNotice(tr("未选择区域！请先选择区域。"));
     return true;
+}
+
+void MainForm::showSessionState()
+{
+    // The label of the source shown as on counts down, to the step that
+    // stopped it.
+    if (shownSource && m_session.remainingSeconds() != shownSeconds) {
+        shownSeconds = m_session.remainingSeconds();
+        if (QLabel *label = timeLabel(shownSource))
+            label->setText(QStringLiteral("%1s").arg(shownSeconds));
+    }
+    const int running = m_session.runningSource();
+    if (running != shownSource) {
+        if (shownSource)
+            showSourcesIdle();
+        if (running)
+            showSourceOn(source(running));
+        shownSource = running;
+    }
+
+    const bool listening = m_session.isListening();
+    if (listening != shownListening) {
+        ui->btnOpenListen->setStyleSheet(
+                QString::fromLatin1(listening ? ButtonStyle::yellowDisabledStyle : buttonStyle));
+        ui->btnOpenListen->setEnabled(!listening);
+        shownListening = listening;
+    }
+
+    setRunning(countdownTimer, m_session.isCountdownRunning());
+    setRunning(buttonCloseTimer, m_session.isButtonCloseRunning());
+}
+
+void MainForm::showSourceOn(const Source &row)
+{
+    row.open->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    row.open->setEnabled(false);
+    setOptionWidgetsEnabled(false);
+    lockSourceButtons();
+    shownSeconds = m_session.remainingSeconds();
+    row.time->show();
+    row.time->setText(QStringLiteral("%1s").arg(shownSeconds));
+}
+
+void MainForm::showSourcesIdle()
+{
+    for (const Source &row : sources())
+        row.time->hide();
+    restoreButtons();
 }
 
 std::array<MainForm::Source, MainForm::sourceCount> MainForm::sources() const
@@ -554,7 +512,7 @@ void MainForm::lockSourceButtons()
 {
     for (QPushButton *button : sourceButtons())
         button->setEnabled(false);
-    if (QPushButton *button = source(command.type).close)
+    if (QPushButton *button = source(m_session.command().type).close)
         button->setEnabled(true);
 }
 
@@ -572,29 +530,13 @@ void MainForm::setOptionWidgetsEnabled(bool on)
 
 void MainForm::on_timeout()
 {
-    if (closed)
-        return;
-    const double now = double(clockMs());
-    if (now - countdownTick < 1000)
-        return;
-    countdownTick = now;
-    // A count that starts at the lowest int stays there rather than wrapping
-    // round to the highest; it is below 1 all the same and stops the source.
-    if (remainingSeconds > std::numeric_limits<int>::min())
-        --remainingSeconds;
-    if (QLabel *label = timeLabel(command.type))
-        label->setText(QStringLiteral("%1s").arg(remainingSeconds));
-    if (remainingSeconds > 0)
-        return;
-    command.value = 0;
-    sendCommand(false);
+    showOutcome(m_session.tick());
 }
 
 void MainForm::on_timerBtnClose()
 {
-    const double now = double(clockMs());
-    if (now - buttonCloseStart >= double(stationCfg.buttonCloseSeconds) * 1000.0)
-        buttonCloseTimer->stop();
+    m_session.tickButtonClose();
+    setRunning(buttonCloseTimer, m_session.isButtonCloseRunning());
 }
 
 void MainForm::on_timerUpdateUiState() { }
@@ -617,12 +559,12 @@ void MainForm::setAllZonesChecked(bool checked)
 bool MainForm::runModal(QDialog *dialog, const std::function<void()> &run)
 {
     // Nothing of a panel deleted while the dialog ran may be read.
-    return dialogKeeper.runModal(dialog, run) && !closed;
+    return dialogKeeper.runModal(dialog, run) && !m_session.isClosed();
 }
 
 bool MainForm::showNotice(const QString &text)
 {
-    if (closed)
+    if (m_session.isClosed())
         return false;
     const QPoint pos = QCursor::pos();
     auto *dialog = new CMyMessageDlg(&pos, this, QStringLiteral("PA"), text);
@@ -647,29 +589,30 @@ void MainForm::on_stationSel_clicked_slot(int nDlgRet)
 
 void MainForm::on_btnSelectStation_clicked()
 {
-    if (closed)
+    if (m_session.isClosed())
         return;
     const QPoint pos = QCursor::pos();
-    auto *dialog = new StationSel(&stationCfg, &pos, this);
+    auto *dialog = new StationSel(m_session.config().stations(), &pos, this);
     dialogKeeper.keep(stationDialog, dialog);
-    connect(dialog, &StationSel::staSelected, this, &MainForm::on_staSelected_slot,
-            Qt::DirectConnection);
     connect(dialog, &StationSel::btnClickedSignal, this, &MainForm::on_stationSel_clicked_slot,
             Qt::DirectConnection);
-    runModal(dialog, [dialog] { dialog->exec(); });
+    StationSel::Selection chosen;
+    bool confirmed = false;
+    const QPointer<StationSel> guard(dialog);
+    if (!runModal(dialog, [&] {
+            confirmed = dialog->exec() == QDialog::Accepted && guard;
+            if (confirmed)
+                chosen = guard->selection();
+        }))
+        return;
+    if (confirmed)
+        on_staSelected_slot(chosen.stationBits, chosen.names);
 }
 
 void MainForm::on_staSelected_slot(QByteArray bits, QStringList names)
 {
-    stationBits = bits;
-    selectedStationNames = names;
-    QString text;
-    for (int i = names.size() - 1; i >= 0; --i) {
-        text += names.at(i);
-        if (i != 0)
-            text += QStringLiteral(", ");
-    }
-    ui->lbStationName->setText(names.isEmpty() ? QString() : text);
+    m_session.selectStations(bits, names);
+    ui->lbStationName->setText(m_session.stationLabel());
 }
 
 void MainForm::on_btnSelectRegionAll_clicked()
@@ -686,122 +629,31 @@ void MainForm::on_btnClearSelect_clicked()
 
 void MainForm::zoneStateChanged(int box)
 {
-    // Box 1 to 8; a zone number outside the eight bits changes none.
-    const int bit = CommandFields::zoneBit(zoneCfg.zones[box - 1].zoneNo, zoneNumbersFromZero);
-    unsigned char &zones = selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE];
-    zones = CommandFields::withZoneBit(zones, bit, zoneBoxes()[size_t(box - 1)]->isChecked());
+    m_session.setZoneChecked(box, zoneBoxes()[size_t(box - 1)]->isChecked());
 }
 
 // ---------------------------------------------------------------------------
-// Sources and monitoring
+// Sources, monitoring and volume
 
 void MainForm::startSource(int type)
 {
-    const Source row = source(type);
-    if (closed || !row.open)
-        return;
-    if (broadcasting)
-        return;
-    if (!checkSelection())
-        return;
-
-    int value = 1;
-    if (type == PA_CMD_PRE_RECORD || type == PA_CMD_BG_MUSIC) {
-        const bool pre = type == PA_CMD_PRE_RECORD;
-        const int count = pre ? audioCfg.preRecordCount : audioCfg.bgMusicCount;
-        const AudioItem *items =
-                HostPointers::items(pre ? audioCfg.preRecordItems : audioCfg.bgMusicItems);
-        const int index = (pre ? ui->cbxPreRecord : ui->cbxBGMusic)->currentIndex();
-        if (count <= 0 || !items || index < 0 || index >= count)
-            return;
-        value = items[index].id;
-    } else if (type == PA_CMD_FIRE_ALARM) {
-        value = PA_FIRE_ALARM_VALUE;
-    }
-
-    command.type = type;
-    command.value = value;
-    // The source is on before the host hears of it: a host that closes the
-    // panel from inside its start callback gets the stop for it.
-    row.open->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
-    broadcasting = true;
-    row.open->setEnabled(false);
-    setOptionWidgetsEnabled(false);
-    for (QPushButton *button : sourceButtons()) {
-        if (button != row.open && button != row.close)
-            button->setEnabled(false);
-    }
-    sendCommand(true);
+    showOutcome(m_session.startSource(type));
 }
 
 void MainForm::stopSource(int type)
 {
-    // Only the source that is on can be stopped.
-    QPushButton *const openButton = source(type).open;
-    if (closed || !broadcasting || command.type != type || !openButton)
-        return;
-    QPointer<MainForm> self(this);
-    if (!checkSelection())
-        return;
-    command.type = type;
-    command.value = 0;
-    sendCommand(false);
-    if (!self || closed || broadcasting)
-        return;
-
-    openButton->setStyleSheet(QString::fromLatin1(buttonStyle));
-    broadcasting = false;
-    openButton->setEnabled(true);
-    restoreButtons();
-    for (QPushButton *button : sourceButtons())
-        button->setEnabled(true);
-}
-
-// The monitoring record for a start (value 1) or a stop (value 0): the record of
-// the current selection with the monitoring type. False when the selection
-// check refused it.
-bool MainForm::fillListenCommand(int value)
-{
-    if (!checkSelection())
-        return false;
-    fillCommand();
-    listenCommand = command;
-    listenCommand.type = PA_CMD_MONITOR;
-    listenCommand.value = value;
-    return true;
+    showOutcome(m_session.stopSource(type));
 }
 
 void MainForm::on_btnOpenListen_clicked()
 {
-    if (closed)
-        return;
-    if (!fillListenCommand(1))
-        return;
-    // On before the host hears of it, as a source is.
-    ui->btnOpenListen->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
-    listening = true;
-    ui->btnOpenListen->setEnabled(false);
-    callHost(stationCfg.startCommand, &listenCommand);
+    showOutcome(m_session.startMonitoring());
 }
 
 void MainForm::on_btnCloseListen_clicked()
 {
-    if (closed)
-        return;
-    if (!listening)
-        return;
-    if (!fillListenCommand(0))
-        return;
-    // Off before the host hears of it: a host that closes the panel from
-    // inside its stop callback gets no second stop.
-    ui->btnOpenListen->setStyleSheet(QString::fromLatin1(buttonStyle));
-    listening = false;
-    ui->btnOpenListen->setEnabled(true);
-    callHost(stationCfg.stopCommand, &listenCommand);
+    showOutcome(m_session.stopMonitoring());
 }
-
-// ---------------------------------------------------------------------------
-// Volume
 
 void MainForm::on_horizSliderVolume_valueChanged(int value)
 {
@@ -822,15 +674,7 @@ void MainForm::on_slider_clicked(int value)
 
 void MainForm::sendVolume(int value)
 {
-    if (closed)
-        return;
-    if (broadcasting)
-        return;
-    if (!checkSelection())
-        return;
-    command.type = PA_CMD_VOLUME;
-    command.value = value;
-    sendCommand(true);
+    showOutcome(m_session.sendVolume(value));
 }
 
 // ---------------------------------------------------------------------------
@@ -838,13 +682,13 @@ void MainForm::sendVolume(int value)
 
 void MainForm::refreshTextMessageList()
 {
+    const TextMessages &messages = m_session.messages();
     ui->lwBroadcastText->clear();
     QStringList titles;
-    for (int i = 0; i < textMessages.size(); ++i) {
-        const PAInfo &info = textMessages.at(i);
-        titles.append(HostText::decode(info.title, sizeof info.title));
+    for (int i = 0; i < messages.size(); ++i) {
+        titles.append(messages.title(i));
         if (i == 0)
-            ui->teInformationEdit->setText(HostText::decode(info.content, sizeof info.content));
+            ui->teInformationEdit->setText(messages.content(0));
     }
     ui->lwBroadcastText->addItems(titles);
     ui->lwBroadcastText->setCurrentRow(0);
@@ -852,104 +696,85 @@ void MainForm::refreshTextMessageList()
 
 void MainForm::on_lwBroadcastText_currentRowChanged(int currentRow)
 {
-    if (broadcasting)
+    if (m_session.isBroadcasting())
         return;
     if (currentRow < 0)
         currentRow = 0;
     ui->teInformationEdit->clear();
-    if (textMessages.isEmpty() || currentRow >= textMessages.size())
+    if (!m_session.messages().contains(currentRow))
         return;
-    const PAInfo &info = textMessages.at(currentRow);
-    ui->teInformationEdit->setText(HostText::decode(info.content, sizeof info.content));
+    ui->teInformationEdit->setText(m_session.messages().content(currentRow));
 }
 
 bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
 {
-    for (int i = 0; i < sortedIds.size(); ++i) {
-        const int value = sortedIds.at(i);
-        if (candidate < value)
-            return true;
-        if (i + 1 >= candidate)
-            return false;
-    }
-    return true;
+    return TextMessages::isIdFree(candidate, sortedIds);
+}
+
+// The list as the session has it after a change, unless the panel closed
+// meanwhile.
+void MainForm::showMessageChange(Outcome outcome)
+{
+    if (BroadcastSession::isLive(outcome) && !m_session.isClosed())
+        refreshTextMessageList();
 }
 
 void MainForm::on_btnAddInfo_clicked()
 {
-    if (closed)
+    if (m_session.isClosed())
         return;
     const QPoint pos = QCursor::pos();
-    PAInfo record;
-    std::memset(&record, 0, sizeof record);
-    auto *dialog = new CAddInfoDlg(record, &pos, 0, this);
+    auto *dialog = new CAddInfoDlg(QString(), QString(), &pos, 0, this);
     dialogKeeper.keep(editorDialog, dialog);
-    connect(dialog, &CAddInfoDlg::addInfo, this, &MainForm::on_addInfo_slot, Qt::DirectConnection);
-    runModal(dialog, [dialog] { dialog->exec(); });
+    CAddInfoDlg::Texts texts;
+    const QPointer<CAddInfoDlg> guard(dialog);
+    if (!runModal(dialog, [&] {
+            dialog->exec();
+            if (guard)
+                texts = guard->texts();
+        }))
+        return;
+    if (texts.confirmed)
+        showMessageChange(m_session.addMessage(texts.title, texts.content));
 }
 
 void MainForm::on_addInfo_slot(PAInfo &info)
 {
-    if (closed)
-        return;
-    QList<int> ids;
-    for (const PAInfo &entry : qAsConst(textMessages))
-        ids.append(entry.id);
-    if (ids.size() > 1)
-        std::sort(ids.begin(), ids.end());
-    int id = 0;
-    for (int candidate = 1; candidate <= 999; ++candidate) {
-        if (isIdFree(candidate, ids)) {
-            id = candidate;
-            break;
-        }
-    }
-    info.id = id;
-    textMessages.append(info);
-    refreshTextMessageList();
-    notifyTextMessageAdded(textMessages.size() - 1);
+    showMessageChange(m_session.addMessage(info));
 }
 
 void MainForm::on_btnModifyInfo_clicked()
 {
-    if (closed)
+    if (m_session.isClosed())
         return;
-    if (textMessages.isEmpty())
-        return;
+    const TextMessages &messages = m_session.messages();
     const int row = ui->lwBroadcastText->currentRow();
-    if (row < 0 || row >= textMessages.size())
+    if (!messages.contains(row))
         return;
+    const int32_t id = messages.at(row).id;
     const QPoint pos = QCursor::pos();
-    const PAInfo record = textMessages.at(row);
-    auto *dialog = new CAddInfoDlg(record, &pos, 1, this);
+    auto *dialog = new CAddInfoDlg(messages.title(row), messages.content(row), &pos, 1, this);
     dialogKeeper.keep(editorDialog, dialog);
-    connect(dialog, &CAddInfoDlg::modifyInfo, this, &MainForm::on_modifyInfo_slot,
-            Qt::DirectConnection);
-    runModal(dialog, [dialog] { dialog->exec(); });
+    CAddInfoDlg::Texts texts;
+    const QPointer<CAddInfoDlg> guard(dialog);
+    if (!runModal(dialog, [&] {
+            dialog->exec();
+            if (guard)
+                texts = guard->texts();
+        }))
+        return;
+    if (texts.confirmed)
+        showMessageChange(m_session.modifyMessage(id, texts.title, texts.content));
 }
 
 void MainForm::on_modifyInfo_slot(PAInfo &info)
 {
-    if (closed)
-        return;
-    for (int i = 0; i < textMessages.size(); ++i) {
-        PAInfo &entry = textMessages[i];
-        if (entry.id != info.id)
-            continue;
-        CommandFields::copyTextField(entry.title, info.title, int(sizeof entry.title));
-        CommandFields::copyTextField(entry.content, info.content, int(sizeof entry.content));
-        if (!notifyTextMessageModified(i))
-            return;
-        break;
-    }
-    refreshTextMessageList();
+    showMessageChange(m_session.modifyMessage(info));
 }
 
 void MainForm::on_btnDelectInfo_clicked()
 {
-    if (closed)
-        return;
-    if (textMessages.isEmpty())
+    if (m_session.isClosed() || m_session.messages().isEmpty())
         return;
     const QPoint pos = QCursor::pos();
     auto *dialog =
@@ -963,33 +788,6 @@ void MainForm::on_btnDelectInfo_clicked()
         return;
     if (lastMessageBoxResult == 0)
         return;
-
-    const int row = ui->lwBroadcastText->currentRow();
-    if (row < 0 || row >= textMessages.size())
-        return;
-    const PAInfo copy = textMessages.at(row);
-    if (!notifyTextMessageDeleted(copy))
-        return;
-    for (int i = 0; i < textMessages.size(); ++i) {
-        if (textMessages.at(i).id == copy.id) {
-            textMessages.removeAt(i);
-            break;
-        }
-    }
-    refreshTextMessageList();
-}
-
-bool MainForm::notifyTextMessageAdded(int index)
-{
-    return callTextHost(stationCfg.textMessageAdded, textMessages.at(index));
-}
-
-bool MainForm::notifyTextMessageModified(int index)
-{
-    return callTextHost(stationCfg.textMessageModified, textMessages.at(index));
-}
-
-bool MainForm::notifyTextMessageDeleted(PAInfo record)
-{
-    return callTextHost(stationCfg.textMessageDeleted, record);
+    if (m_session.deleteMessage(ui->lwBroadcastText->currentRow()) == Outcome::Done)
+        refreshTextMessageList();
 }

@@ -1,7 +1,9 @@
 #ifndef PAPANEL_MAINFORM_H
 #define PAPANEL_MAINFORM_H
 
+#include "core/broadcastsession.h"
 #include "panel/dialogkeeper.h"
+
 #include <papanel/hostinterface.h>
 
 #include <QByteArray>
@@ -27,7 +29,10 @@ namespace Ui {
 class MainForm;
 }
 
-// The broadcast control panel that the host places in one of its windows.
+// The broadcast control panel that the host places in one of its windows: the
+// view of one BroadcastSession. It shows the session's state and forwards the
+// operator's actions to it; what is sent, refused or stopped is the session's
+// decision, and a refusal comes back as the panel's notice.
 class MainForm : public QWidget
 {
     Q_OBJECT
@@ -36,6 +41,8 @@ public:
     MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
              const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext);
     ~MainForm() override;
+
+    const BroadcastSession &session() const { return m_session; }
 
     void setStatus(const StatusRecord *record);
     void setAllZonesChecked(bool checked);
@@ -52,19 +59,26 @@ public:
     // and modal dialogs has returned.
     void deleteWhenIdle();
 
+    // The last dialog of each kind the panel opened, or null.
+    StationSel *currentStationDialog() const;
+    CMyMessageDlg *currentMessageDialog() const;
+    CAddInfoDlg *currentEditorDialog() const;
+
+    // Milliseconds of a monotonic clock for the countdown and the button-close
+    // timer of every panel; nullptr goes back to the steady clock.
+    using Clock = qint64 (*)();
+    static void setClock(Clock clock);
+
     // The answers of the last confirmation and station dialogs of any panel.
     static int lastMessageBoxResult;
     static int lastStationDialogResult;
 
     // Read-only views of the panel's state through its meta-object, for a
     // host's diagnostics: they reach a panel inside the loaded library.
-    Q_INVOKABLE int stationCount() const { return stationCfg.stationCount; }
-    Q_INVOKABLE int textMessageCount() const { return textMessages.size(); }
-    Q_INVOKABLE int context() const { return hostContext; }
-    Q_INVOKABLE QByteArray statusBytes() const
-    {
-        return QByteArray(reinterpret_cast<const char *>(&status), int(sizeof status));
-    }
+    Q_INVOKABLE int stationCount() const { return m_session.config().stations().size(); }
+    Q_INVOKABLE int textMessageCount() const { return m_session.messages().size(); }
+    Q_INVOKABLE int context() const { return m_session.channel().hostContext(); }
+    Q_INVOKABLE QByteArray statusBytes() const;
 
     // The identifier test of a new text message against the sorted identifiers
     // in use.
@@ -121,15 +135,11 @@ private slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    friend class MainFormProbe; // the panel tests' view of its state
-
-    // Milliseconds of a monotonic clock; drives the countdown and the
-    // button-close timer. setClock(nullptr) goes back to the steady clock.
-    using Clock = qint64 (*)();
-    static void setClock(Clock clock);
+    using Outcome = BroadcastSession::Outcome;
     static qint64 clockMs();
 
     // A broadcast source: its command type, its two buttons and its time label.
@@ -158,73 +168,62 @@ private:
     void setUpVolumeSlider();
     void fillTextMessageList();
     void resetButtons();
-    void selectOwnStation();
+    void showOwnStation(const BroadcastSession::OwnStationReport &own);
+    void forwardShownValues();
 
-    // Command dispatch.
+    // Command dispatch: the session fills and sends, the view shows.
     void fillCommand();
     void sendCommand(bool start);
     bool checkSelection();
     void restoreButtons();
     void lockSourceButtons();
     void setOptionWidgetsEnabled(bool on);
-    // callHost() and callTextHost() skip a closed panel and return false when the
-    // host closed the panel meanwhile; invokeCommand() is the call itself.
-    bool callHost(const PaHostSlot &slot, PaCommand *record);
-    bool callTextHost(const PaHostSlot &slot, const PAInfo &record);
-    bool invokeCommand(const PaHostSlot &slot, PaCommand *record);
+
+    // What the view does with the outcome of an action: shows the session's
+    // state and, for a refusal, the notice. False when the panel is closed or
+    // gone: then nothing more of it may be done.
+    bool showOutcome(Outcome outcome);
+    // The source rows, monitoring, the countdown label and the timers as the
+    // session has them.
+    void showSessionState();
+    void showSourceOn(const Source &row);
+    void showSourcesIdle();
 
     // Sources and zones.
     void startSource(int type);
     void stopSource(int type);
-    bool fillListenCommand(int value);
     void zoneStateChanged(int box);
     void setZoneBoxTexts();
     void sendVolume(int value);
-    void reapplyHostTexts();
 
     // Text messages.
     void refreshTextMessageList();
-    // Each returns false when the host closed the panel meanwhile.
-    bool notifyTextMessageAdded(int index);
-    bool notifyTextMessageModified(int index);
-    bool notifyTextMessageDeleted(PAInfo record);
+    void showMessageChange(Outcome outcome);
 
     // Dialogs. runModal() returns false when the panel was closed meanwhile.
     bool showNotice(const QString &text);
     bool runModal(QDialog *dialog, const std::function<void()> &run);
 
-    bool broadcasting = false;
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;
-    bool closed = false; // shut down; waiting only to be deleted
     // The dialogs, and the host calls and modal loops of this panel on the stack.
     DialogKeeper dialogKeeper{this};
-    StationConfigBlock stationCfg;
-    ZoneConfigBlock zoneCfg;
+    BroadcastSession m_session;
     char buttonStyle[4096];
     char activeButtonStyle[4096];
-    StatusRecord status;
-    SelectionMask selectionMask;
     QTimer *countdownTimer = nullptr;
-    double countdownTick = 0;
-    int remainingSeconds = 0;
     QTimer *clearSelectTimer = nullptr;
-    bool zoneNumbersFromZero = false;
     QTimer *initTimer = nullptr;
     QTimer *buttonCloseTimer = nullptr;
-    double buttonCloseStart = 0;
-    int32_t hostContext;
     QTimer *uiStateTimer = nullptr;
     QPointer<StationSel> stationDialog;
-    AudioConfigBlock audioCfg;
-    PaCommand command;
-    QByteArray stationBits;
-    QStringList selectedStationNames;
     QPointer<CMyMessageDlg> messageDialog;
     QPointer<CAddInfoDlg> editorDialog;
-    QList<PAInfo> textMessages;
-    bool listening = false;
-    PaCommand listenCommand;
+    // What the widgets show now: the source that is on (0 for none), its
+    // countdown and monitoring.
+    int shownSource = 0;
+    int shownSeconds = 0;
+    bool shownListening = false;
 };
 
 #endif // PAPANEL_MAINFORM_H

@@ -3,7 +3,7 @@
 #define PAPANEL_BUILDING
 #include <papanel/hostinterface.h>
 
-#include "plugin/hostpointers.h"
+#include "core/hostpointers.h"
 #include "plugin/panelregistry.h"
 #include "plugin/pluginlibrary.h"
 

@@ -1,6 +1,7 @@
+#include "core/hosttext.h"
+#include "core/textmessages.h"
 #include "dialogs/caddinfodlg.h"
 #include "util/buttonstyle.h"
-#include "util/hosttext.h"
 
 #include "fakepanel.h"
 
@@ -41,6 +42,20 @@ PAInfo storedRecord(const QString &title, const QString &content)
     HostText::write(title, r.title, int(sizeof r.title));
     HostText::write(content, r.content, int(sizeof r.content));
     return r;
+}
+
+// The panel's record of a new message from the editor's texts.
+PAInfo newRecord(const QString &title, const QString &content)
+{
+    return TextMessages::record(title, content);
+}
+
+// The panel's record of stored after the editor changed it to these texts.
+PAInfo changedRecord(const PAInfo &stored, const QString &title, const QString &content)
+{
+    TextMessages list({stored});
+    list.modify(stored.id, title, content);
+    return list.at(0);
 }
 
 bool allZero(const char *p, int size)
@@ -132,7 +147,10 @@ private:
     static std::unique_ptr<CAddInfoDlg> make(const PAInfo &record, int modifyMode,
                                              QWidget *parent = nullptr)
     {
-        return std::make_unique<CAddInfoDlg>(record, nullptr, modifyMode, parent);
+        return std::make_unique<CAddInfoDlg>(HostText::decode(record.title, sizeof record.title),
+                                             HostText::decode(record.content,
+                                                              sizeof record.content),
+                                             nullptr, modifyMode, parent);
     }
     static QTextEdit *title(CAddInfoDlg &d)
     {
@@ -229,7 +247,8 @@ void TestCAddInfoDlg::constructorSettings()
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
         methods << QString::fromLatin1(meta->method(i).methodSignature());
     QCOMPARE(methods,
-             QStringList({"modifyInfo(PAInfo&)", "addInfo(PAInfo&)", "on_btn_OK_clicked()",
+             QStringList({"modifyInfo(QString,QString)", "addInfo(QString,QString)",
+                          "on_btn_OK_clicked()",
                           "on_btn_cancle_clicked()", "on_textEdit_title_textChanged()",
                           "on_textEdit_content_textChanged()", "on_closeDlg()"}));
 
@@ -256,10 +275,11 @@ void TestCAddInfoDlg::markupShownAsStored()
     const QString marked = QStringLiteral("<b>注意</b> &amp; 安全");
     auto dialog = make(storedRecord(marked, QStringLiteral("内容")), 1);
     QCOMPARE(title(*dialog)->toPlainText(), marked);
-    PAInfo got = zeroRecord();
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](PAInfo &r) { got = r; });
+    QString got;
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
+            [&](const QString &t, const QString &) { got = t; });
     pressOk(*dialog);
-    QCOMPARE(HostText::decode(got.title, int(sizeof got.title)), marked);
+    QCOMPARE(got, marked);
 }
 
 void TestCAddInfoDlg::weightedLength_data()
@@ -442,7 +462,7 @@ void TestCAddInfoDlg::blankRefused()
     title(*dialog)->setPlainText(titleText);
     content(*dialog)->setPlainText(contentText);
     int emitted = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](PAInfo &) { ++emitted; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++emitted; });
 
     NoticeCatcher catcher(this);
     pressOk(*dialog);
@@ -458,7 +478,9 @@ void TestCAddInfoDlg::blankRefused()
     QVERIFY(CAddInfoDlg::hookHandle());
     QCOMPARE(title(*dialog)->toPlainText(), titleText);
     QCOMPARE(content(*dialog)->toPlainText(), contentText);
-    QCOMPARE(std::memcmp(&dialog->record(), &r, sizeof r), 0);
+    QVERIFY(!dialog->texts().confirmed);
+    QCOMPARE(dialog->texts().title, QStringLiteral("原标题"));
+    QCOMPARE(dialog->texts().content, QStringLiteral("原内容"));
     dialog->on_closeDlg();
 }
 
@@ -473,12 +495,12 @@ void TestCAddInfoDlg::addModeRecord()
     std::memset(&got, 0xAB, sizeof got);
     int added = 0, modified = 0;
     bool openWhenEmitted = false;
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](PAInfo &r) {
+    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](const QString &t, const QString &c) {
         ++added;
-        got = r;
+        got = newRecord(t, c);
         openWhenEmitted = dialog->isVisible();
     });
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](PAInfo &) { ++modified; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++modified; });
     CAddInfoDlg::overButton() = true;
     pressOk(*dialog);
 
@@ -508,11 +530,12 @@ void TestCAddInfoDlg::modifyKeepsIdAndReserved()
     content(*dialog)->setPlainText(QStringLiteral("新内容"));
     PAInfo got = zeroRecord();
     int modified = 0, added = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](PAInfo &x) {
-        ++modified;
-        got = x;
-    });
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](PAInfo &) { ++added; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
+            [&](const QString &t, const QString &c) {
+                ++modified;
+                got = changedRecord(r, t, c);
+            });
+    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](const QString &, const QString &) { ++added; });
     pressOk(*dialog);
     QCOMPARE(modified, 1);
     QCOMPARE(added, 0);
@@ -558,7 +581,8 @@ void TestCAddInfoDlg::fieldsKeepTheirTerminator()
     content(*dialog)->setPlainText(contentText);
     PAInfo got;
     std::memset(&got, 0xAB, sizeof got);
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](PAInfo &r) { got = r; });
+    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
+            [&](const QString &t, const QString &c) { got = newRecord(t, c); });
     pressOk(*dialog);
     QCOMPARE(got.title[sizeof got.title - 1], '\0');
     QCOMPARE(got.content[sizeof got.content - 1], '\0');
@@ -572,7 +596,8 @@ void TestCAddInfoDlg::leadingSpacesKept()
     title(*dialog)->setPlainText(QStringLiteral("  标题 "));
     content(*dialog)->setPlainText(QStringLiteral("\n 内容"));
     PAInfo got = zeroRecord();
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](PAInfo &r) { got = r; });
+    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
+            [&](const QString &t, const QString &c) { got = newRecord(t, c); });
     pressOk(*dialog);
     QCOMPARE(HostText::decode(got.title, int(sizeof got.title)), QStringLiteral("  标题 "));
     QCOMPARE(HostText::decode(got.content, int(sizeof got.content)), QStringLiteral("\n 内容"));
@@ -594,8 +619,8 @@ void TestCAddInfoDlg::waysOutWithoutSignal()
     auto dialog = make(storedRecord(QStringLiteral("a"), QStringLiteral("b")), 1, &panel);
     dialog->show();
     int emitted = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](PAInfo &) { ++emitted; });
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](PAInfo &) { ++emitted; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++emitted; });
+    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](const QString &, const QString &) { ++emitted; });
     CAddInfoDlg::overButton() = true;
     if (way == "cancel")
         QTest::mouseClick(button(*dialog, "btn_cancle"), Qt::LeftButton);
@@ -654,9 +679,9 @@ void TestCAddInfoDlg::okWhileModal()
 {
     FakePanel panel;
     const QPoint cursor(3, 3);
-    auto *dialog = new CAddInfoDlg(zeroRecord(), &cursor, 0, &panel);
+    auto *dialog = new CAddInfoDlg(QString(), QString(), &cursor, 0, &panel);
     int added = 0;
-    connect(dialog, &CAddInfoDlg::addInfo, this, [&](PAInfo &) { ++added; });
+    connect(dialog, &CAddInfoDlg::addInfo, this, [&](const QString &, const QString &) { ++added; });
     QStringList notices;
     QTimer::singleShot(0, dialog, [&] {
         // First press with an empty title: refused, the dialog stays.
@@ -677,11 +702,10 @@ void TestCAddInfoDlg::okWhileModal()
 void TestCAddInfoDlg::parentDestroyedDuringModalLoop()
 {
     auto *panel = new FakePanel;
-    auto *dialog = new CAddInfoDlg(storedRecord(QStringLiteral("a"), QStringLiteral("b")), nullptr,
-                                   1, panel);
+    auto *dialog = new CAddInfoDlg(QStringLiteral("a"), QStringLiteral("b"), nullptr, 1, panel);
     QPointer<CAddInfoDlg> watch(dialog);
     int emitted = 0;
-    connect(dialog, &CAddInfoDlg::modifyInfo, this, [&](PAInfo &) { ++emitted; });
+    connect(dialog, &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++emitted; });
     QTimer::singleShot(0, [panel] { delete panel; });
     dialog->exec();
     QVERIFY(watch.isNull());
@@ -693,7 +717,7 @@ void TestCAddInfoDlg::parentDestroyedDuringNotice()
 {
     // The panel goes while the dialog's blank-title notice is up.
     auto *panel = new FakePanel;
-    auto *dialog = new CAddInfoDlg(zeroRecord(), nullptr, 0, panel);
+    auto *dialog = new CAddInfoDlg(QString(), QString(), nullptr, 0, panel);
     QPointer<CAddInfoDlg> watch(dialog);
     bool noticeSeen = false;
     QTimer::singleShot(0, dialog, [&, dialog, panel] {

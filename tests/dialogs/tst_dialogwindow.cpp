@@ -101,15 +101,13 @@ void TestDialogWindow::addDialogRows()
     QTest::addColumn<DialogFactory>("factory");
     const QPoint cursor(100, 100);
     QTest::newRow("station dialog") << DialogFactory([cursor](QWidget *panel) -> QDialog * {
-        return new StationSel(&stationBlock(), &cursor, panel);
+        return new StationSel(PanelConfig::readStations(stationBlock()), &cursor, panel);
     });
     QTest::newRow("confirmation dialog") << DialogFactory([cursor](QWidget *panel) -> QDialog * {
         return new CMyMessageDlg(&cursor, panel, QStringLiteral("PA"), QStringLiteral("text"));
     });
     QTest::newRow("message editor") << DialogFactory([cursor](QWidget *panel) -> QDialog * {
-        PAInfo record;
-        std::memset(&record, 0, sizeof record);
-        return new CAddInfoDlg(record, &cursor, 0, panel);
+        return new CAddInfoDlg(QString(), QString(), &cursor, 0, panel);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "dialogs/mycheckbox.h"
 #include "dialogs/stationsel.h"
 #include "util/buttonstyle.h"
-#include "util/hosttext.h"
+#include "core/hosttext.h"
 
 #include "fakepanel.h"
 
@@ -80,8 +80,11 @@ private:
     static std::unique_ptr<StationSel> make(const StationConfigBlock *b, QWidget *parent = nullptr,
                                             const QPoint *cursor = nullptr)
     {
+        // The panel hands the dialog the stations of its configuration.
+        const QVector<PanelConfig::Station> stations =
+                b ? PanelConfig::readStations(*b) : QVector<PanelConfig::Station>();
         QTest::ignoreMessage(QtDebugMsg, "installHook");
-        return std::make_unique<StationSel>(b, cursor, parent);
+        return std::make_unique<StationSel>(stations, cursor, parent);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "panelfixture.h"
 
-#include "plugin/hostpointers.h"
-#include "util/hosttext.h"
+#include "core/hostpointers.h"
+#include "core/hosttext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -235,12 +235,12 @@ void PanelHost::click(const char *buttonName)
 
 void TestClock::install()
 {
-    MainFormProbe::setClock(&readTestClock);
+    MainForm::setClock(&readTestClock);
 }
 
 void TestClock::uninstall()
 {
-    MainFormProbe::setClock(nullptr);
+    MainForm::setClock(nullptr);
 }
 
 void TestClock::set(qint64 ms)

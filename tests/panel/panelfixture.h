@@ -1,7 +1,6 @@
 #ifndef PAPANEL_TESTS_PANELFIXTURE_H
 #define PAPANEL_TESTS_PANELFIXTURE_H
 
-#include "mainformprobe.h"
 #include "panel/mainform.h"
 #include <papanel/hostinterface.h>
 

@@ -1,6 +1,6 @@
 // The fields the panel writes into host records, tested without a panel.
 
-#include "panel/commandfields.h"
+#include "core/commandfields.h"
 
 #include <QTest>
 

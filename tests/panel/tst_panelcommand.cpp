@@ -2,7 +2,7 @@
 #include "dialogs/cmymessagedlg.h"
 #include "dialogs/stationsel.h"
 #include "panelfixture.h"
-#include "util/hosttext.h"
+#include "core/hosttext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -279,11 +279,11 @@ void TestPanelCommand::nullStartFunction()
     host.checkZones({1});
     host.click("btnOpenMicrophone");
     QVERIFY(HostRecorder::calls().isEmpty());
-    QVERIFY(probe(host.panel()).isBroadcasting());
+    QVERIFY(host.panel()->session().isBroadcasting());
     QVERIFY(!host.widget<QPushButton>("btnOpenMicrophone")->isEnabled());
     QVERIFY(host.widget<QLabel>("lbMicrophoneTime")->isVisible());
     host.click("btnCloseMicrophone");
-    QVERIFY(!probe(host.panel()).isBroadcasting());
+    QVERIFY(!host.panel()->session().isBroadcasting());
     QVERIFY(HostRecorder::calls().isEmpty());
 }
 
@@ -316,7 +316,7 @@ void TestPanelCommand::countdown()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, 2);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!probe(panel).isBroadcasting());
+    QVERIFY(!panel->session().isBroadcasting());
     QVERIFY(label->isHidden());
     QVERIFY(!timerNamed(panel, "countdownTimer")->isActive());
     for (QPushButton *button : panel->findChildren<QPushButton *>()) {
@@ -334,13 +334,13 @@ void TestPanelCommand::countdownStepsFromTheTimeRead()
     ready.host->click("btnOpenFAS");
     TestClock::advance(1500); // a late step
     panel->on_timeout();
-    QCOMPARE(probe(panel).countdownSeconds(), 9);
+    QCOMPARE(panel->session().remainingSeconds(), 9);
     TestClock::advance(999); // 1,000 ms after the late step is not yet reached
     panel->on_timeout();
-    QCOMPARE(probe(panel).countdownSeconds(), 9);
+    QCOMPARE(panel->session().remainingSeconds(), 9);
     TestClock::advance(1);
     panel->on_timeout();
-    QCOMPARE(probe(panel).countdownSeconds(), 8);
+    QCOMPARE(panel->session().remainingSeconds(), 8);
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("8s"));
 }
 
@@ -364,7 +364,7 @@ void TestPanelCommand::countdownAtOrBelowZero()
     MainForm *panel = ready.host->panel();
     auto *label = ready.host->widget<QLabel>("lbMicrophoneTime");
     ready.host->click("btnOpenMicrophone");
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
     TestClock::advance(1000);
     panel->on_timeout();
     // The first step stops the source.
@@ -375,7 +375,7 @@ void TestPanelCommand::countdownAtOrBelowZero()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, 2);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!probe(panel).isBroadcasting());
+    QVERIFY(!panel->session().isBroadcasting());
 }
 
 void TestPanelCommand::operatorStopEndsCountdown()
@@ -384,7 +384,7 @@ void TestPanelCommand::operatorStopEndsCountdown()
     prepare(ready, 3);
     MainForm *panel = ready.host->panel();
     ready.host->click("btnOpenBGMusic"); // empty catalogue: nothing happens
-    QVERIFY(!probe(panel).isBroadcasting());
+    QVERIFY(!panel->session().isBroadcasting());
     ready.host->click("btnOpenMicrophone");
     TestClock::advance(1000);
     panel->on_timeout();
@@ -410,7 +410,7 @@ void TestPanelCommand::refusedStopKeepsSourceOn()
     QCOMPARE(seen, QStringLiteral("未选择车站！请先选择车站。"));
     QCOMPARE(MainForm::lastMessageBoxResult, 1);
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
     for (QPushButton *button : panel->findChildren<QPushButton *>()) {
         const QString name = button->objectName();
         if ((name.startsWith(QLatin1String("btnOpen"))
@@ -422,7 +422,7 @@ void TestPanelCommand::refusedStopKeepsSourceOn()
     ready.host->selectStations("1", {QStringLiteral("S1")});
     ready.host->click("btnCloseMicrophone");
     QCOMPARE(HostRecorder::commands().size(), 2);
-    QVERIFY(!probe(panel).isBroadcasting());
+    QVERIFY(!panel->session().isBroadcasting());
 }
 
 void TestPanelCommand::refusedAutomaticStop()
@@ -439,7 +439,7 @@ void TestPanelCommand::refusedAutomaticStop()
     panel->on_timeout();
     QCOMPARE(seen, QStringLiteral("未选择区域！请先选择区域。"));
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
     QVERIFY(!timerNamed(panel, "countdownTimer")->isActive());
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("0s"));
     QVERIFY(ready.host->widget<QPushButton>("btnCloseFAS")->isEnabled());
@@ -479,7 +479,7 @@ void TestPanelCommand::buttonCloseTimer()
     TestClock::advance(1);
     panel->on_timerBtnClose();
     QVERIFY(!timer->isActive());
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
 }
 
 void TestPanelCommand::statusIsStored()
@@ -505,7 +505,7 @@ void TestPanelCommand::clearSelectTimerSlot()
     Ready ready;
     prepare(ready);
     MainForm *panel = ready.host->panel();
-    QCOMPARE(int(probe(panel).zoneSelection().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x03);
+    QCOMPARE(int(panel->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x03);
     QTimer *timer = timerNamed(panel, "clearSelectTimer");
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), 10000);
@@ -513,7 +513,7 @@ void TestPanelCommand::clearSelectTimerSlot()
     panel->on_timeout_clearSelect();
     QVERIFY(!ready.host->widget<QCheckBox>("chk1")->isChecked());
     QVERIFY(!ready.host->widget<QCheckBox>("chk2")->isChecked());
-    QCOMPARE(int(probe(panel).zoneSelection().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(panel->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
 }
 
 void TestPanelCommand::closeWhileMonitoringAndSource()
@@ -696,9 +696,9 @@ void TestPanelCommand::nestedNoticesAreReleased()
 
     QVERIFY(inner);
     QVERIFY(outer.isNull()); // released once its loop had returned
-    QCOMPARE(probe(panel).currentMessageDialog(), static_cast<CMyMessageDlg *>(inner.data()));
+    QCOMPARE(panel->currentMessageDialog(), static_cast<CMyMessageDlg *>(inner.data()));
     QCOMPARE(panel->findChildren<CMyMessageDlg *>().size(), 1);
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
     QVERIFY(HostRecorder::commands().size() == 1);
 }
 

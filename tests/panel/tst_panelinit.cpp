@@ -1,5 +1,6 @@
 #include "panelfixture.h"
-#include "util/hosttext.h"
+#include "core/hosttext.h"
+#include "util/buttonstyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,7 +71,7 @@ void TestPanelInit::blocksAreCopied()
     blocks.stations().stationCount = 3;
     blocks.audio().textMessages[0].id = 9;
     QCOMPARE(host.panel()->stationCount(), 64);
-    QCOMPARE(probe(host.panel()).messages().first().id, 4);
+    QCOMPARE(host.panel()->session().messages().records().first().id, 4);
 }
 
 void TestPanelInit::showHideShowKeepsItemCounts()
@@ -147,7 +148,7 @@ void TestPanelInit::zoneNumberingBase()
     blocks.addZone(firstZoneNo, "a");
     blocks.addZone(firstZoneNo + 1, "b");
     PanelHost host(blocks);
-    QCOMPARE(probe(host.panel()).zonesNumberedFromZero(), fromZero);
+    QCOMPARE(host.panel()->session().zonesNumberedFromZero(), fromZero);
 }
 
 void TestPanelInit::catalogues()
@@ -248,8 +249,8 @@ void TestPanelInit::ownStation()
         blocks.addStation(numbers.at(i), "S" + QByteArray::number(i), groups.at(i));
     blocks.audio().stationLock = 1;
     PanelHost host(blocks);
-    QCOMPARE(probe(host.panel()).selectedStationBits(), bits);
-    QCOMPARE(probe(host.panel()).selectedStations(), QStringList{shown});
+    QCOMPARE(host.panel()->session().stationBits(), bits);
+    QCOMPARE(host.panel()->session().selectedStationNames(), QStringList{shown});
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), shown);
     QVERIFY(!host.widget<QPushButton>("btnSelectStation")->isEnabled());
 }
@@ -264,8 +265,8 @@ void TestPanelInit::missingOwnStationIsLogged()
     blocks.audio().stationLock = 1;
     PanelHost host(blocks);
 
-    QVERIFY(probe(host.panel()).selectedStations().isEmpty());
-    QCOMPARE(probe(host.panel()).selectedStationBits(), QByteArray("1000"));
+    QVERIFY(host.panel()->session().selectedStationNames().isEmpty());
+    QCOMPARE(host.panel()->session().stationBits(), QByteArray("1000"));
     QVERIFY(host.widget<QLabel>("lbStationName")->text().isEmpty());
     QVERIFY(!host.widget<QPushButton>("btnSelectStation")->isEnabled());
 
@@ -301,7 +302,7 @@ void TestPanelInit::unselectableOwnStation()
     blocks.audio().stationLock = 1;
     HostRecorder::clear();
     PanelHost host(blocks);
-    QCOMPARE(probe(host.panel()).selectedStationBits(), QByteArray());
+    QCOMPARE(host.panel()->session().stationBits(), QByteArray());
 
     // Found but not addressable: every command is refused with the
     // no-station notice, none goes to station 1 instead.
@@ -316,8 +317,8 @@ void TestPanelInit::unselectableOwnStation()
             QCOMPARE(text, QStringLiteral("未选择车站！请先选择车站。"));
     }
     QVERIFY(HostRecorder::commands().isEmpty());
-    QVERIFY(!probe(host.panel()).isBroadcasting());
-    QVERIFY(!probe(host.panel()).isListening());
+    QVERIFY(!host.panel()->session().isBroadcasting());
+    QVERIFY(!host.panel()->session().isListening());
 
     QFile log(logPath());
     QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(logPath()));
@@ -330,7 +331,7 @@ void TestPanelInit::listeningButtonsAfterInit()
 {
     PanelBlocks blocks;
     PanelHost host(blocks);
-    const QString normal = QString::fromLatin1(probe(host.panel()).normalButtonStyle());
+    const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
     for (const char *name :
          {"btnSelectRegionAll", "btnClearSelect", "btnSelectStation", "btnOpenListen",
           "btnCloseListen", "btnOpenFAS", "btnCloseFAS", "btnAddInfo", "btnDelectInfo"}) {
@@ -341,7 +342,7 @@ void TestPanelInit::listeningButtonsAfterInit()
     QVERIFY(normal.startsWith(QStringLiteral("QPushButton { background-color : qlineargradient(")));
     QVERIFY(normal.contains(
             QStringLiteral("stop:0 rgba(200,208,241,255), stop:1 rgba(200,208,241,255)")));
-    QVERIFY(QString::fromLatin1(probe(host.panel()).activeButtonStyleSheet())
+    QVERIFY(ButtonStyle::button(ButtonStyle::activeColour)
                     .contains(QStringLiteral(
                             "stop:0 rgba(255,227,0,255), stop:1 rgba(255,227,0,255)")));
 }

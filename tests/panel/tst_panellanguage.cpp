@@ -13,7 +13,7 @@
 #include "util/dwlqconfirmbox.h"
 #include "util/dwlqinformationbox.h"
 #include "util/dwlqwarningbox.h"
-#include "util/hosttext.h"
+#include "core/hosttext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -370,16 +370,6 @@ void whileNextModal(const std::function<void(QWidget *)> &check)
     poll->start();
 }
 
-PAInfo record(int id, const QString &title, const QString &content)
-{
-    PAInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.id = id;
-    HostText::write(title, info.title, int(sizeof info.title));
-    HostText::write(content, info.content, int(sizeof info.content));
-    return info;
-}
-
 const char *const noticeSources[] = {"未选择车站！请先选择车站。", "未选择区域！请先选择区域。",
                                      "是否确定删除此文本播报信息?"};
 
@@ -500,9 +490,9 @@ void TestPanelLanguage::panelSwitchesAndKeepsState()
     QVERIFY(switchTo(PanelLanguage::Chinese));
     faults = compare(chinese, snapshot(panel), Texts());
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
-    QVERIFY(probe(panel).isBroadcasting());
-    QVERIFY(probe(panel).isListening());
-    QCOMPARE(probe(panel).countdownSeconds(), 179);
+    QVERIFY(panel->session().isBroadcasting());
+    QVERIFY(panel->session().isListening());
+    QCOMPARE(panel->session().remainingSeconds(), 179);
 }
 
 void TestPanelLanguage::commandsAfterSwitchCarryShownText()
@@ -539,7 +529,7 @@ void TestPanelLanguage::stationDialogSwitchesAndKeepsStations()
     blocks.addStation(2, gb(QStringLiteral("全选"))); // a station named like a button
     blocks.addStation(3, "Gamma");
     PanelHost host(blocks);
-    StationSel dialog(&blocks.stations(), nullptr, host.panel());
+    StationSel dialog(PanelConfig::readStations(blocks.stations()), nullptr, host.panel());
     dialog.show();
     dialog.on_clicked_chkStation(1);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnSelectStationAll")),
@@ -596,8 +586,7 @@ void TestPanelLanguage::editorSwitchesAndKeepsTexts()
     QFETCH(QString, englishTitle);
     PanelBlocks blocks;
     PanelHost host(blocks);
-    CAddInfoDlg dialog(record(4, QStringLiteral("确定"), QStringLiteral("运营时间内容")), nullptr,
-                       mode, host.panel());
+    CAddInfoDlg dialog(QStringLiteral("确定"), QStringLiteral("运营时间内容"), nullptr, mode, host.panel());
     dialog.show();
     auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_title"));
     auto *content = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_content"));
@@ -741,11 +730,11 @@ void TestPanelLanguage::englishNoticesAndDialogs()
                           QStringLiteral("Delete this text message?")}));
 
     // The dialogs, with the host's names in ASCII.
-    StationSel stations(&blocks.stations(), nullptr, host.panel());
+    StationSel stations(PanelConfig::readStations(blocks.stations()), nullptr, host.panel());
     QStringList chinese = chineseTexts(&stations);
-    CAddInfoDlg adding(record(0, QString(), QString()), nullptr, 0, host.panel());
+    CAddInfoDlg adding(QString(), QString(), nullptr, 0, host.panel());
     chinese << chineseTexts(&adding);
-    CAddInfoDlg modifying(record(1, QStringLiteral("Hours"), QStringLiteral("Open")), nullptr, 1,
+    CAddInfoDlg modifying(QStringLiteral("Hours"), QStringLiteral("Open"), nullptr, 1,
                           host.panel());
     chinese << chineseTexts(&modifying);
     QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(QLatin1Char('\n'))));
@@ -791,11 +780,11 @@ void TestPanelLanguage::textsFit()
     PanelHost host(blocks);
     QStringList faults = misfits(host.panel(), {QStringLiteral("lbStationName")});
 
-    StationSel stations(&blocks.stations(), nullptr, host.panel());
+    StationSel stations(PanelConfig::readStations(blocks.stations()), nullptr, host.panel());
     stations.show();
     faults << misfits(&stations);
     for (int mode : {0, 1}) {
-        CAddInfoDlg editor(record(1, QStringLiteral("T"), QStringLiteral("C")), nullptr, mode,
+        CAddInfoDlg editor(QStringLiteral("T"), QStringLiteral("C"), nullptr, mode,
                            host.panel());
         editor.show();
         faults << misfits(&editor,

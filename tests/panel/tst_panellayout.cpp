@@ -439,15 +439,15 @@ void TestPanelLayout::languageChangeKeepsShownState()
     QCOMPARE(host.widget<QLabel>("lbFASTime")->text(), QStringLiteral("180s"));
 
     // State, visibility, checked states and items stay as they were.
-    QCOMPARE(probe(panel).selectedStationBits(), QByteArray("1"));
-    QCOMPARE(probe(panel).selectedStations(), QStringList{QStringLiteral("Alpha")});
+    QCOMPARE(panel->session().stationBits(), QByteArray("1"));
+    QCOMPARE(panel->session().selectedStationNames(), QStringList{QStringLiteral("Alpha")});
     QVERIFY(host.widget<QCheckBox>("chk2")->isChecked());
     QVERIFY(host.widget<QCheckBox>("chk1")->isVisible());
     QVERIFY(!host.widget<QCheckBox>("chk3")->isVisible());
     QVERIFY(host.widget<QLabel>("lbFASTime")->isHidden());
     QCOMPARE(host.widget<QComboBox>("cbxBroadcastNum")->count(), 20);
     QCOMPARE(host.widget<QListWidget>("lwBroadcastText")->count(), 1);
-    QCOMPARE(int(probe(panel).zoneSelection().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x02);
+    QCOMPARE(int(panel->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x02);
 }
 
 void TestPanelLayout::shownPanelRenders()

@@ -152,13 +152,13 @@ void TestPanelMessages::newIdentifier()
     if (ids.size() > PA_MAX_TEXT_MESSAGES) {
         // The block gave 999 down to 860; the slot filled 1 to 859 in order.
         QCOMPARE(host.panel()->textMessageCount(), 999);
-        QCOMPARE(probe(host.panel()).messages().last().id, 999 - PA_MAX_TEXT_MESSAGES);
+        QCOMPARE(host.panel()->session().messages().records().last().id, 999 - PA_MAX_TEXT_MESSAGES);
     }
     host.container()->show();
     QTRY_COMPARE(host.widget<QListWidget>("lwBroadcastText")->count(), ids.size());
     HostRecorder::clear();
     runEditor(host, "btnAddInfo", QStringLiteral("new"), QStringLiteral("text"));
-    QCOMPARE(probe(host.panel()).messages().last().id, expected);
+    QCOMPARE(host.panel()->session().messages().records().last().id, expected);
     QCOMPARE(HostRecorder::calls().size(), 1);
     QCOMPARE(HostRecorder::calls().at(0).kind, HostCall::Added);
     QCOMPARE(HostRecorder::calls().at(0).message.id, expected);
@@ -185,7 +185,7 @@ void TestPanelMessages::addThroughEditor()
     QCOMPARE(QByteArray(sent.content), gb(QStringLiteral("广播内容")));
     for (unsigned char byte : sent.reserved)
         QCOMPARE(int(byte), 0);
-    QCOMPARE(std::memcmp(&sent, &probe(host.panel()).messages().last(), sizeof sent), 0);
+    QCOMPARE(std::memcmp(&sent, &host.panel()->session().messages().records().last(), sizeof sent), 0);
 }
 
 void TestPanelMessages::addCancelled()
@@ -193,7 +193,7 @@ void TestPanelMessages::addCancelled()
     PanelBlocks blocks;
     PanelHost host(blocks);
     runEditor(host, "btnAddInfo", QStringLiteral("t"), QStringLiteral("c"), false);
-    QVERIFY(probe(host.panel()).messages().isEmpty());
+    QVERIFY(host.panel()->session().messages().records().isEmpty());
     QVERIFY(HostRecorder::calls().isEmpty());
 }
 
@@ -210,8 +210,8 @@ void TestPanelMessages::modifyThirdMessage()
              QStringLiteral("content three"));
     runEditor(host, "btnModifyInfo", QStringLiteral("drei"), QStringLiteral("neu"));
     QCOMPARE(rows(host), (QStringList{"one", "two", "drei"}));
-    QCOMPARE(probe(host.panel()).messages().at(2).id, 30);
-    QCOMPARE(int(probe(host.panel()).messages().at(2).reserved[0]), 0x5a);
+    QCOMPARE(host.panel()->session().messages().records().at(2).id, 30);
+    QCOMPARE(int(host.panel()->session().messages().records().at(2).reserved[0]), 0x5a);
     QCOMPARE(host.widget<QListWidget>("lwBroadcastText")->currentRow(), 0);
     QCOMPARE(host.widget<QTextEdit>("teInformationEdit")->toPlainText(),
              QStringLiteral("content one"));
@@ -324,7 +324,7 @@ void TestPanelMessages::rowChangeWhileBroadcasting()
     host.selectStations("1", {QStringLiteral("S")});
     host.checkZones({1});
     host.click("btnOpenInformation");
-    QVERIFY(probe(host.panel()).isBroadcasting());
+    QVERIFY(host.panel()->session().isBroadcasting());
     host.widget<QListWidget>("lwBroadcastText")->setCurrentRow(1);
     QCOMPARE(host.widget<QTextEdit>("teInformationEdit")->toPlainText(), QStringLiteral("c1"));
 }
@@ -377,7 +377,7 @@ void TestPanelMessages::editorsDoNotPileUp()
     QCOMPARE(host.panel()->findChildren<CAddInfoDlg *>().size(), 1);
     QCOMPARE(host.panel()->findChildren<CMyMessageDlg *>().size(), 1);
     QCOMPARE(host.panel()->findChildren<CAddInfoDlg *>().first(),
-             probe(host.panel()).currentEditorDialog());
+             host.panel()->currentEditorDialog());
 }
 
 QTEST_MAIN(TestPanelMessages)

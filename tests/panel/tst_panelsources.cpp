@@ -175,7 +175,7 @@ void TestPanelSources::startAndStop()
     QCOMPARE(calls.at(0).command.type, type);
     QCOMPARE(calls.at(0).command.value, value);
     QCOMPARE(QByteArray(calls.at(0).command.text), QByteArray("first message"));
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
 
     auto *openButton = host.widget<QPushButton>(open.toLatin1());
     QCOMPARE(openButton->styleSheet(),
@@ -200,8 +200,8 @@ void TestPanelSources::startAndStop()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, type);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!probe(panel).isBroadcasting());
-    const QString normal = QString::fromLatin1(probe(panel).normalButtonStyle());
+    QVERIFY(!panel->session().isBroadcasting());
+    const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
     for (const QString &name : sourceButtonNames()) {
         auto *button = host.widget<QPushButton>(name.toLatin1());
         QVERIFY2(button->isEnabled(), qPrintable(name));
@@ -239,7 +239,7 @@ void TestPanelSources::emptyCatalogue()
     host.click(open.toLatin1().constData());
     QVERIFY(HostRecorder::calls().isEmpty());
     QVERIFY(noDialog.texts().isEmpty());
-    QVERIFY(!probe(host.panel()).isBroadcasting());
+    QVERIFY(!host.panel()->session().isBroadcasting());
     QVERIFY(host.widget<QPushButton>(open.toLatin1())->isEnabled());
 }
 
@@ -265,7 +265,7 @@ void TestPanelSources::secondStartRefused()
     QVERIFY(QMetaObject::invokeMethod(ready.host->panel(), "on_btnOpenFAS_clicked"));
     QVERIFY(QMetaObject::invokeMethod(ready.host->panel(), "on_btnOpenMicrophone_clicked"));
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QCOMPARE(probe(ready.host->panel()).sourceCommand().type, 2);
+    QCOMPARE(ready.host->panel()->session().command().type, 2);
 }
 
 void TestPanelSources::startRefusedWithoutZone()
@@ -277,7 +277,7 @@ void TestPanelSources::startRefusedWithoutZone()
     ready.host->click("btnOpenFAS");
     QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择区域！请先选择区域。")});
     QVERIFY(HostRecorder::calls().isEmpty());
-    QVERIFY(!probe(ready.host->panel()).isBroadcasting());
+    QVERIFY(!ready.host->panel()->session().isBroadcasting());
     QVERIFY(ready.host->widget<QPushButton>("btnOpenFAS")->isEnabled());
 }
 
@@ -301,16 +301,16 @@ void TestPanelSources::monitoringBesideSource()
     QCOMPARE(listen.playCount, microphone.playCount);
     QCOMPARE(QByteArray(listen.stationHex), QByteArray(microphone.stationHex));
     QCOMPARE(QByteArray(listen.text), QByteArray(microphone.text));
-    QVERIFY(probe(panel).isListening());
+    QVERIFY(panel->session().isListening());
     auto *openListen = host.widget<QPushButton>("btnOpenListen");
     QVERIFY(!openListen->isEnabled());
     QCOMPARE(openListen->styleSheet(), QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     // The source record is the panel's other record: still the microphone.
-    QCOMPARE(probe(panel).sourceCommand().type, 2);
+    QCOMPARE(panel->session().command().type, 2);
 
     host.click("btnCloseMicrophone");
-    QVERIFY(!probe(panel).isBroadcasting());
-    QVERIFY(probe(panel).isListening());
+    QVERIFY(!panel->session().isBroadcasting());
+    QVERIFY(panel->session().isListening());
     QVERIFY(!openListen->isEnabled());
     QVERIFY(host.widget<QPushButton>("btnCloseListen")->isEnabled());
 
@@ -320,9 +320,9 @@ void TestPanelSources::monitoringBesideSource()
     QCOMPARE(calls.at(3).kind, HostCall::Stop);
     QCOMPARE(calls.at(3).command.type, 3);
     QCOMPARE(calls.at(3).command.value, 0);
-    QVERIFY(!probe(panel).isListening());
+    QVERIFY(!panel->session().isListening());
     QVERIFY(openListen->isEnabled());
-    QCOMPARE(openListen->styleSheet(), QString::fromLatin1(probe(panel).normalButtonStyle()));
+    QCOMPARE(openListen->styleSheet(), ButtonStyle::button(ButtonStyle::normalColour));
 }
 
 void TestPanelSources::monitoringStopRefused()
@@ -335,7 +335,7 @@ void TestPanelSources::monitoringStopRefused()
     ready.host->click("btnCloseListen");
     QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择车站！请先选择车站。")});
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(probe(ready.host->panel()).isListening());
+    QVERIFY(ready.host->panel()->session().isListening());
     QVERIFY(!ready.host->widget<QPushButton>("btnOpenListen")->isEnabled());
 }
 
@@ -364,7 +364,7 @@ void TestPanelSources::reshowKeepsMonitoring()
     reshow(host);
     // Monitoring is still on: its start button stays locked and yellow.
     auto *openListen = host.widget<QPushButton>("btnOpenListen");
-    QVERIFY(probe(host.panel()).isListening());
+    QVERIFY(host.panel()->session().isListening());
     QVERIFY(!openListen->isEnabled());
     QCOMPARE(openListen->styleSheet(), QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     QVERIFY(host.widget<QPushButton>("btnCloseListen")->isEnabled());
@@ -419,7 +419,7 @@ void TestPanelSources::reshowKeepsSource()
 
     reshow(host);
     // The source is still on and only its own stop is offered.
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
     for (const QString &name : sourceButtonNames()) {
         auto *button = host.widget<QPushButton>(name.toLatin1());
         QCOMPARE(button->isEnabled(), name.toLatin1() == close);
@@ -440,7 +440,7 @@ void TestPanelSources::reshowKeepsSource()
                 panel, qPrintable(QStringLiteral("on_btnClose%1_clicked").arg(other))));
     }
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(probe(panel).isBroadcasting());
+    QVERIFY(panel->session().isBroadcasting());
 
     // Its own stop ends it.
     host.click(close);
@@ -449,7 +449,7 @@ void TestPanelSources::reshowKeepsSource()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, type);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!probe(panel).isBroadcasting());
+    QVERIFY(!panel->session().isBroadcasting());
     for (const QString &name : sourceButtonNames())
         QVERIFY(host.widget<QPushButton>(name.toLatin1())->isEnabled());
 }

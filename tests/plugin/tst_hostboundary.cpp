@@ -1,9 +1,9 @@
 // Text fields and pointer slots of the host records, tested inside the library.
 
-#include "plugin/hostpointers.h"
+#include "core/hostpointers.h"
 #include "plugin/panelregistry.h"
 #include "panel/mainform.h"
-#include "util/hosttext.h"
+#include "core/hosttext.h"
 
 #include <QTextCodec>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "plugin/hostpointers.h"
+#include "core/hostpointers.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -1,6 +1,6 @@
-#include "panel/commandfields.h"
+#include "core/commandfields.h"
 
-#include "util/hosttext.h"
+#include "core/hosttext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "util/hosttext.h"
+#include "core/hosttext.h"
 
 #include <QTextCodec>
 

@@ -1,0 +1,447 @@
+#include "core/broadcastsession.h"
+
+#include "core/commandfields.h"
+#include "core/hosttext.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+constexpr int BroadcastSession::sourceTypes[5];
+
+bool BroadcastSession::isSource(int type)
+{
+    return std::find(std::begin(sourceTypes), std::end(sourceTypes), type) != std::end(sourceTypes);
+}
+
+BroadcastSession::BroadcastSession(const PanelConfig &config, int32_t hostContext, Clock clock)
+    : m_config(config)
+    , m_channel(hostContext)
+    , m_clock(std::move(clock))
+    , m_messages(config.textMessages())
+{ }
+
+BroadcastSession::Outcome BroadcastSession::fromCall(HostChannel::Call call) const
+{
+    switch (call) {
+    case HostChannel::Call::Done:
+        return Outcome::Done;
+    case HostChannel::Call::Closed:
+        return Outcome::Closed;
+    case HostChannel::Call::Gone:
+        break;
+    }
+    return Outcome::Gone;
+}
+
+// ---------------------------------------------------------------------------
+// Showing the panel
+
+BroadcastSession::OwnStationReport BroadcastSession::initialise()
+{
+    OwnStationReport report;
+    if (isClosed())
+        return report;
+    const QVector<PanelConfig::Zone> &zones = m_config.zones();
+    // The first zone's number decides whether they count from 0.
+    m_zoneNumbersFromZero = !zones.isEmpty() && zones.first().number == 0;
+    m_zoneBoxesShown = zones.size();
+
+    // While a source or monitoring is on, a later show keeps the chosen
+    // stations: its stop goes to the stations of its start.
+    if (!m_broadcasting && !m_listening)
+        report = selectOwnStation();
+    if (!m_listening)
+        std::memset(&m_listenCommand, 0, sizeof m_listenCommand);
+    return report;
+}
+
+bool BroadcastSession::isZoneBoxShown(int box) const
+{
+    return m_shown && box >= 1 && box <= m_zoneBoxesShown;
+}
+
+// No station chosen, or, for a panel fixed to its own station, that station.
+BroadcastSession::OwnStationReport BroadcastSession::selectOwnStation()
+{
+    OwnStationReport report;
+    m_selectedStationNames.clear();
+    if (!m_config.stationLocked())
+        return report;
+
+    // Fixed to the panel's own station: the last station of its group.
+    const QVector<PanelConfig::Station> &stations = m_config.stations();
+    int own = 0;
+    int ownIndex = -1;
+    for (int i = stations.size() - 1; i >= 0; --i) {
+        if (stations.at(i).groupNo == m_config.groupNo()) {
+            m_selectedStationNames.append(stations.at(i).name);
+            own = stations.at(i).number;
+            ownIndex = i;
+            break;
+        }
+    }
+    report.kind = OwnStation::Found;
+    report.number = own;
+    if (ownIndex < 0) {
+        report.kind = OwnStation::NoStations;
+        if (!stations.isEmpty()) {
+            own = stations.first().number;
+            report.kind = OwnStation::NotFound;
+        }
+    } else if (own < 1) {
+        // No station number: the first station's number stands in for it.
+        own = stations.first().number;
+        report.kind = OwnStation::NumberBelowOne;
+    } else if (own > PA_MAX_STATION_NO) {
+        // Found, but a command cannot address it: it must not turn into
+        // another station, so the panel has no station bit at all and refuses
+        // every command (checkSelection()).
+        own = 0;
+        report.kind = OwnStation::NumberTooHigh;
+    }
+    report.taken = own;
+    m_stationBits = CommandFields::ownStationBits(own);
+    return report;
+}
+
+void BroadcastSession::setCatalogueIndex(PanelConfig::Catalogue which, int index)
+{
+    m_catalogueIndex[which == PanelConfig::PreRecord ? 0 : 1] = index;
+}
+
+int BroadcastSession::catalogueIndex(PanelConfig::Catalogue which) const
+{
+    return m_catalogueIndex[which == PanelConfig::PreRecord ? 0 : 1];
+}
+
+// ---------------------------------------------------------------------------
+// Stations and zones
+
+void BroadcastSession::selectStations(const QByteArray &bits, const QStringList &names)
+{
+    m_stationBits = bits;
+    m_selectedStationNames = names;
+}
+
+QString BroadcastSession::stationLabel() const
+{
+    QString text;
+    for (int i = m_selectedStationNames.size() - 1; i >= 0; --i) {
+        text += m_selectedStationNames.at(i);
+        if (i != 0)
+            text += QStringLiteral(", ");
+    }
+    return text;
+}
+
+void BroadcastSession::setZoneChecked(int box, bool checked)
+{
+    if (box < 1 || box > PA_MAX_ZONES)
+        return;
+    m_zoneChecked[box - 1] = checked;
+    // A zone number outside the eight bits changes none.
+    const int bit =
+            CommandFields::zoneBit(m_config.zoneRecordNumber(box - 1), m_zoneNumbersFromZero);
+    unsigned char &zones = m_selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE];
+    zones = CommandFields::withZoneBit(zones, bit, checked);
+}
+
+bool BroadcastSession::isZoneChecked(int box) const
+{
+    return box >= 1 && box <= PA_MAX_ZONES && m_zoneChecked[box - 1];
+}
+
+BroadcastSession::Outcome BroadcastSession::checkSelection() const
+{
+    // A panel fixed to a station that no station bit can stand for has no
+    // station to send to, though it shows its name.
+    const bool unaddressable = m_config.stationLocked() && !m_stationBits.contains('1');
+    if (m_selectedStationNames.isEmpty() || unaddressable)
+        return Outcome::NoStation;
+    if (std::none_of(std::begin(m_zoneChecked), std::end(m_zoneChecked),
+                     [](bool checked) { return checked; }))
+        return Outcome::NoZone;
+    return Outcome::Done;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+void BroadcastSession::fillCommand()
+{
+    m_command.marker = 1;
+    m_command.playCount = m_playCount;
+    m_command.reserved20 = 0;
+    HostText::write(m_shownText, m_command.text, sizeof m_command.text);
+    int zoneBits = 0;
+    for (int k = 0; k < PA_MAX_ZONES; ++k) {
+        if (isZoneBoxShown(k + 1) && m_zoneChecked[k])
+            zoneBits |= 1 << k;
+    }
+    m_command.zoneBits = zoneBits;
+    CommandFields::setStationHex(m_command, m_stationBits);
+}
+
+BroadcastSession::Outcome BroadcastSession::sendCommand(bool start)
+{
+    fillCommand();
+    if (start) {
+        const HostChannel::Call call =
+                m_channel.command(m_config.startCommand(), m_selectionMask, m_command);
+        if (call != HostChannel::Call::Done)
+            return fromCall(call);
+        m_remainingSeconds = m_config.broadcastSeconds();
+        if (m_command.type != PA_CMD_VOLUME) {
+            const qint64 now = m_clock();
+            m_countdownTick = now;
+            m_countdownRunning = true;
+            m_buttonCloseStart = now;
+            m_buttonCloseRunning = true;
+        }
+        return Outcome::Done;
+    }
+
+    m_countdownRunning = false;
+    const Outcome selection = checkSelection();
+    if (isRefusal(selection))
+        return selection;
+    m_broadcasting = false;
+    return fromCall(m_channel.command(m_config.stopCommand(), m_selectionMask, m_command));
+}
+
+// ---------------------------------------------------------------------------
+// Sources, monitoring and volume
+
+BroadcastSession::Outcome BroadcastSession::startSource(int type)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    if (!isSource(type) || m_broadcasting)
+        return Outcome::Ignored;
+    const Outcome selection = checkSelection();
+    if (isRefusal(selection))
+        return selection;
+
+    int value = 1;
+    if (type == PA_CMD_PRE_RECORD || type == PA_CMD_BG_MUSIC) {
+        const PanelConfig::Catalogue which =
+                type == PA_CMD_PRE_RECORD ? PanelConfig::PreRecord : PanelConfig::BgMusic;
+        const QVector<PanelConfig::CatalogueItem> &items = m_config.catalogue(which);
+        const int index = catalogueIndex(which);
+        if (index < 0 || index >= items.size())
+            return Outcome::Ignored;
+        value = items.at(index).id;
+    } else if (type == PA_CMD_FIRE_ALARM) {
+        value = PA_FIRE_ALARM_VALUE;
+    }
+
+    m_command.type = type;
+    m_command.value = value;
+    // The source is on before the host hears of it: a host that closes the
+    // panel from inside its start callback gets the stop for it.
+    m_broadcasting = true;
+    return sendCommand(true);
+}
+
+BroadcastSession::Outcome BroadcastSession::stopSource(int type)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    // Only the source that is on can be stopped.
+    if (!isSource(type) || !m_broadcasting || m_command.type != type)
+        return Outcome::Ignored;
+    const Outcome selection = checkSelection();
+    if (isRefusal(selection))
+        return selection;
+    m_command.value = 0;
+    return sendCommand(false);
+}
+
+// The monitoring record for a start (value 1) or a stop (value 0): the record
+// of the current selection with the monitoring type. False, with the refusal,
+// when the selection check refused it.
+bool BroadcastSession::fillListenCommand(int value, Outcome &refused)
+{
+    refused = checkSelection();
+    if (isRefusal(refused))
+        return false;
+    fillCommand();
+    m_listenCommand = m_command;
+    m_listenCommand.type = PA_CMD_MONITOR;
+    m_listenCommand.value = value;
+    return true;
+}
+
+BroadcastSession::Outcome BroadcastSession::startMonitoring()
+{
+    if (isClosed())
+        return Outcome::Closed;
+    if (m_listening)
+        return Outcome::Ignored;
+    Outcome refused;
+    if (!fillListenCommand(1, refused))
+        return refused;
+    // On before the host hears of it, as a source is.
+    m_listening = true;
+    return fromCall(m_channel.command(m_config.startCommand(), m_selectionMask, m_listenCommand));
+}
+
+BroadcastSession::Outcome BroadcastSession::stopMonitoring()
+{
+    if (isClosed())
+        return Outcome::Closed;
+    if (!m_listening)
+        return Outcome::Ignored;
+    Outcome refused;
+    if (!fillListenCommand(0, refused))
+        return refused;
+    // Off before the host hears of it: a host that closes the panel from
+    // inside its stop callback gets no second stop.
+    m_listening = false;
+    return fromCall(m_channel.command(m_config.stopCommand(), m_selectionMask, m_listenCommand));
+}
+
+BroadcastSession::Outcome BroadcastSession::sendVolume(int value)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    if (m_broadcasting)
+        return Outcome::Ignored;
+    const Outcome selection = checkSelection();
+    if (isRefusal(selection))
+        return selection;
+    m_command.type = PA_CMD_VOLUME;
+    m_command.value = value;
+    return sendCommand(true);
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+BroadcastSession::Outcome BroadcastSession::tick()
+{
+    if (isClosed())
+        return Outcome::Closed;
+    if (!m_countdownRunning)
+        return Outcome::Ignored;
+    const qint64 now = m_clock();
+    if (now - m_countdownTick < 1000)
+        return Outcome::Ignored;
+    m_countdownTick = now;
+    // A count that starts at the lowest int stays there rather than wrapping
+    // round to the highest; it is below 1 all the same and stops the source.
+    if (m_remainingSeconds > std::numeric_limits<int>::min())
+        --m_remainingSeconds;
+    if (m_remainingSeconds > 0)
+        return Outcome::Done;
+    m_command.value = 0;
+    return sendCommand(false);
+}
+
+void BroadcastSession::tickButtonClose()
+{
+    if (!m_buttonCloseRunning)
+        return;
+    const qint64 now = m_clock();
+    if (double(now - m_buttonCloseStart) >= double(m_config.buttonCloseSeconds()) * 1000.0)
+        m_buttonCloseRunning = false;
+}
+
+// ---------------------------------------------------------------------------
+// Text messages
+
+BroadcastSession::Outcome BroadcastSession::addMessage(PAInfo &record)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    return notifyTextMessageAdded(m_messages.add(record));
+}
+
+BroadcastSession::Outcome BroadcastSession::addMessage(const QString &title, const QString &content)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    return notifyTextMessageAdded(m_messages.add(title, content));
+}
+
+BroadcastSession::Outcome BroadcastSession::modifyMessage(const PAInfo &record)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    const int index = m_messages.modify(record);
+    return index < 0 ? Outcome::Ignored : notifyTextMessageModified(index);
+}
+
+BroadcastSession::Outcome BroadcastSession::modifyMessage(int32_t id, const QString &title,
+                                                          const QString &content)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    const int index = m_messages.modify(id, title, content);
+    return index < 0 ? Outcome::Ignored : notifyTextMessageModified(index);
+}
+
+BroadcastSession::Outcome BroadcastSession::deleteMessage(int index)
+{
+    if (isClosed())
+        return Outcome::Closed;
+    if (!m_messages.contains(index))
+        return Outcome::Ignored;
+    const PAInfo copy = m_messages.at(index);
+    // The host hears of it before it leaves the list.
+    const Outcome told = notifyTextMessageDeleted(copy);
+    if (told != Outcome::Done)
+        return told;
+    m_messages.removeFirst(copy.id);
+    return Outcome::Done;
+}
+
+BroadcastSession::Outcome BroadcastSession::notifyTextMessageAdded(int index)
+{
+    return fromCall(m_channel.message(m_config.textMessageAdded(), m_messages.at(index)));
+}
+
+BroadcastSession::Outcome BroadcastSession::notifyTextMessageModified(int index)
+{
+    return fromCall(m_channel.message(m_config.textMessageModified(), m_messages.at(index)));
+}
+
+BroadcastSession::Outcome BroadcastSession::notifyTextMessageDeleted(const PAInfo &record)
+{
+    return fromCall(m_channel.message(m_config.textMessageDeleted(), record));
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+bool BroadcastSession::shutDown()
+{
+    if (isClosed())
+        return true;
+    // Closed first: whatever the host does inside the stops below reaches a
+    // panel that does nothing any more.
+    m_channel.close();
+    m_countdownRunning = false;
+    m_buttonCloseRunning = false;
+    const bool wasListening = m_listening;
+    const bool wasBroadcasting = m_broadcasting;
+    m_listening = false;
+    m_broadcasting = false;
+
+    // The host learns first that monitoring and then that the source stopped.
+    if (wasListening) {
+        m_listenCommand.type = PA_CMD_MONITOR;
+        m_listenCommand.value = 0;
+        if (m_channel.finalCommand(m_config.stopCommand(), m_selectionMask, m_listenCommand)
+            == HostChannel::Call::Gone)
+            return false;
+    }
+    if (wasBroadcasting) {
+        m_command.value = 0;
+        if (m_channel.finalCommand(m_config.stopCommand(), m_selectionMask, m_command)
+            == HostChannel::Call::Gone)
+            return false;
+    }
+    return true;
+}
