@@ -102,6 +102,27 @@ BroadcastSession::OwnStationReport BroadcastSession::selectOwnStation()
     }
     report.taken = own;
     m_stationBits = CommandFields::ownStationBits(own);
+
+    // The group's bytes as the host wrote them.
+    const QByteArray found =
+            "[initUI] The GroupNO:[" + m_config.groupNo() + "] matching the profile ";
+    switch (report.kind) {
+    case OwnStation::NotFound:
+        report.logLine = found + "was not found !";
+        break;
+    case OwnStation::NumberBelowOne:
+        report.logLine = found + "has the station number " + QByteArray::number(report.number)
+                + ", below 1: the first station's number " + QByteArray::number(report.taken)
+                + " is taken !";
+        break;
+    case OwnStation::NumberTooHigh:
+        report.logLine = found + "has the station number " + QByteArray::number(report.number)
+                + ", above " + QByteArray::number(PA_MAX_STATION_NO)
+                + ", the highest a command can carry: no station is selectable !";
+        break;
+    default:
+        break;
+    }
     return report;
 }
 

@@ -61,6 +61,7 @@ public:
         OwnStation kind = OwnStation::Free;
         int number = 0; // the number of the station found
         int taken = 0; // the number the selection stands for, 0 for none
+        QByteArray logLine; // what the panel's log says of it, if anything
     };
 
     // The source types, in the order of the panel's rows.

@@ -2,7 +2,8 @@
 #define PAPANEL_MAINFORM_H
 
 #include "core/broadcastsession.h"
-#include "panel/dialogkeeper.h"
+#include "panel/paneldialogs.h"
+#include "panel/sourcerows.h"
 
 #include <papanel/hostinterface.h>
 
@@ -13,16 +14,13 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class CAddInfoDlg;
 class CMyMessageDlg;
 class Logger;
+class OptionWidgets;
+class PanelTimers;
 class QCheckBox;
-class QDialog;
-class QLabel;
-class QPushButton;
-class QTimer;
 class StationSel;
 
 namespace Ui {
@@ -54,7 +52,7 @@ public:
     void shutDown();
     // Whether one of the panel's host calls or modal dialogs is on the stack:
     // the toolkit's event handlers below it still use the panel's widgets.
-    bool isBusy() const { return dialogKeeper.isBusy(); }
+    bool isBusy() const { return dialogs.keeper().isBusy(); }
     // Has the event loop delete the panel once the outermost of its host calls
     // and modal dialogs has returned.
     void deleteWhenIdle();
@@ -63,11 +61,6 @@ public:
     StationSel *currentStationDialog() const;
     CMyMessageDlg *currentMessageDialog() const;
     CAddInfoDlg *currentEditorDialog() const;
-
-    // Milliseconds of a monotonic clock for the countdown and the button-close
-    // timer of every panel; nullptr goes back to the steady clock.
-    using Clock = qint64 (*)();
-    static void setClock(Clock clock);
 
     // The answers of the last confirmation and station dialogs of any panel.
     static int lastMessageBoxResult;
@@ -140,36 +133,13 @@ protected:
 
 private:
     using Outcome = BroadcastSession::Outcome;
-    static qint64 clockMs();
 
-    // A broadcast source: its command type, its two buttons and its time label.
-    struct Source
-    {
-        int type = 0;
-        QPushButton *open = nullptr;
-        QPushButton *close = nullptr;
-        QLabel *time = nullptr;
-    };
-    // The sources, in the order of their rows.
-    static constexpr int sourceCount = 5;
-    std::array<Source, sourceCount> sources() const;
-    // The source of a command type; all null for a type that is no source.
-    Source source(int type) const;
-    // The open buttons, then the close buttons.
-    QList<QPushButton *> sourceButtons() const;
-    QLabel *timeLabel(int type) const { return source(type).time; }
     // chk1 to chk8.
     std::array<QCheckBox *, PA_MAX_ZONES> zoneBoxes() const;
 
-    // Initialisation, in the order on_initUI() takes the steps.
+    // Initialisation.
     void showZoneBoxes();
-    void fillPlayCounts();
-    void fillCatalogues();
-    void setUpVolumeSlider();
-    void fillTextMessageList();
-    void resetButtons();
     void showOwnStation(const BroadcastSession::OwnStationReport &own);
-    void forwardShownValues();
 
     // Command dispatch: the session fills and sends, the view shows.
     void fillCommand();
@@ -180,14 +150,10 @@ private:
     void setOptionWidgetsEnabled(bool on);
 
     // What the view does with the outcome of an action: shows the session's
-    // state and, for a refusal, the notice. False when the panel is closed or
-    // gone: then nothing more of it may be done.
+    // state (the source rows, monitoring, the countdown and its timers) and,
+    // for a refusal, the notice. False when the panel is closed or gone: then
+    // nothing more of it may be done.
     bool showOutcome(Outcome outcome);
-    // The source rows, monitoring, the countdown label and the timers as the
-    // session has them.
-    void showSessionState();
-    void showSourceOn(const Source &row);
-    void showSourcesIdle();
 
     // Sources and zones.
     void startSource(int type);
@@ -199,31 +165,21 @@ private:
     // Text messages.
     void refreshTextMessageList();
     void showMessageChange(Outcome outcome);
+    void editMessage(int row);
 
-    // Dialogs. runModal() returns false when the panel was closed meanwhile.
+    // A notice; false when the panel was closed or deleted meanwhile.
     bool showNotice(const QString &text);
-    bool runModal(QDialog *dialog, const std::function<void()> &run);
 
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;
     // The dialogs, and the host calls and modal loops of this panel on the stack.
-    DialogKeeper dialogKeeper{this};
+    PanelDialogs dialogs;
     BroadcastSession m_session;
+    SourceRows rows;
+    OptionWidgets *options = nullptr;
     char buttonStyle[4096];
     char activeButtonStyle[4096];
-    QTimer *countdownTimer = nullptr;
-    QTimer *clearSelectTimer = nullptr;
-    QTimer *initTimer = nullptr;
-    QTimer *buttonCloseTimer = nullptr;
-    QTimer *uiStateTimer = nullptr;
-    QPointer<StationSel> stationDialog;
-    QPointer<CMyMessageDlg> messageDialog;
-    QPointer<CAddInfoDlg> editorDialog;
-    // What the widgets show now: the source that is on (0 for none), its
-    // countdown and monitoring.
-    int shownSource = 0;
-    int shownSeconds = 0;
-    bool shownListening = false;
+    PanelTimers *timers = nullptr;
 };
 
 #endif // PAPANEL_MAINFORM_H

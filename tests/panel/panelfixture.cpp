@@ -1,5 +1,7 @@
 #include "panelfixture.h"
 
+#include "core/panelclock.h"
+
 #include "core/hostpointers.h"
 #include "core/hosttext.h"
 
@@ -235,12 +237,12 @@ void PanelHost::click(const char *buttonName)
 
 void TestClock::install()
 {
-    MainForm::setClock(&readTestClock);
+    PanelClock::setSource(&readTestClock);
 }
 
 void TestClock::uninstall()
 {
-    MainForm::setClock(nullptr);
+    PanelClock::setSource(nullptr);
 }
 
 void TestClock::set(qint64 ms)

@@ -1,0 +1,65 @@
+#ifndef PAPANEL_PANELDIALOGS_H
+#define PAPANEL_PANELDIALOGS_H
+
+#include "core/panelconfig.h"
+#include "dialogs/caddinfodlg.h"
+#include "dialogs/cmymessagedlg.h"
+#include "dialogs/stationsel.h"
+#include "panel/dialogkeeper.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class QWidget;
+
+// The modal dialogs of one panel: each is made on the heap with the panel as
+// its parent and the cursor's position, run modally through the panel's
+// DialogKeeper, and answers with its result. The last dialog of each kind is
+// kept. Every call returns false when the panel was deleted while the dialog
+// ran: then nothing of the panel may be touched any more.
+class PanelDialogs
+{
+public:
+    // answered: the answer of every confirmation dialog (1 yes, 0 no or
+    // closed); stationAnswered: that of every station dialog.
+    PanelDialogs(QWidget *panel, std::function<void(int)> answered,
+                 std::function<void(int)> stationAnswered);
+
+    DialogKeeper &keeper() { return dialogKeeper; }
+    const DialogKeeper &keeper() const { return dialogKeeper; }
+
+    // A notice with one button.
+    bool showNotice(const QString &text);
+    // A question with both buttons; its answer goes to answered.
+    bool ask(const QString &text);
+    // The station dialog; chosen is set when the operator confirmed.
+    bool chooseStations(const QVector<PanelConfig::Station> &stations,
+                        StationSel::Selection *chosen, bool *confirmed);
+    // The message editor in add (modifyMode 0) or modify mode.
+    bool editMessage(const QString &title, const QString &content, int modifyMode,
+                     CAddInfoDlg::Texts *texts);
+
+    StationSel *stationDialog() const { return station.data(); }
+    CMyMessageDlg *messageDialog() const { return message.data(); }
+    CAddInfoDlg *editorDialog() const { return editor.data(); }
+
+    // The panel goes: the station dialog first, and the dialogs whose modal
+    // loops are still on the stack once they have returned.
+    void release();
+
+private:
+    CMyMessageDlg *newMessageDialog(const QString &text);
+
+    QWidget *panel;
+    std::function<void(int)> answered;
+    std::function<void(int)> stationAnswered;
+    DialogKeeper dialogKeeper;
+    QPointer<StationSel> station;
+    QPointer<CMyMessageDlg> message;
+    QPointer<CAddInfoDlg> editor;
+};
+
+#endif // PAPANEL_PANELDIALOGS_H

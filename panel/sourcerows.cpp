@@ -1,0 +1,151 @@
+#include "panel/sourcerows.h"
+#include "ui_mainform.h"
+
+#include "core/broadcastsession.h"
+#include "util/buttonstyle.h"
+
+namespace {
+
+QString secondsText(int seconds)
+{
+    return QStringLiteral("%1s").arg(seconds);
+}
+
+} // namespace
+
+SourceRows::SourceRows(Ui::MainForm *ui, const QString &normalStyle)
+    : ui(ui)
+    , normalStyle(normalStyle)
+{ }
+
+std::array<SourceRows::Source, SourceRows::count> SourceRows::sources() const
+{
+    return {{{PA_CMD_FIRE_ALARM, ui->btnOpenFAS, ui->btnCloseFAS, ui->lbFASTime},
+             {PA_CMD_MICROPHONE, ui->btnOpenMicrophone, ui->btnCloseMicrophone,
+              ui->lbMicrophoneTime},
+             {PA_CMD_PRE_RECORD, ui->btnOpenPreRecord, ui->btnClosePreRecord, ui->lbPreRecordTime},
+             {PA_CMD_BG_MUSIC, ui->btnOpenBGMusic, ui->btnCloseBGMusic, ui->lbBGMusicTime},
+             {PA_CMD_TEXT, ui->btnOpenInformation, ui->btnCloseInformation,
+              ui->lbInformationTime}}};
+}
+
+SourceRows::Source SourceRows::source(int type) const
+{
+    for (const Source &row : sources()) {
+        if (row.type == type)
+            return row;
+    }
+    return Source();
+}
+
+QList<QPushButton *> SourceRows::sourceButtons() const
+{
+    QList<QPushButton *> buttons;
+    const std::array<Source, count> rows = sources();
+    for (const Source &row : rows)
+        buttons.append(row.open);
+    for (const Source &row : rows)
+        buttons.append(row.close);
+    return buttons;
+}
+
+void SourceRows::restoreButtons()
+{
+    const QList<QPushButton *> buttons = sourceButtons();
+    for (QPushButton *button : buttons)
+        button->setStyleSheet(normalStyle);
+    for (QPushButton *button : {ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo})
+        button->setStyleSheet(normalStyle);
+    for (QPushButton *button : buttons)
+        button->setEnabled(true);
+    setOptionWidgetsEnabled(true);
+}
+
+void SourceRows::lockSourceButtons(int type)
+{
+    for (QPushButton *button : sourceButtons())
+        button->setEnabled(false);
+    if (QPushButton *button = source(type).close)
+        button->setEnabled(true);
+}
+
+void SourceRows::setOptionWidgetsEnabled(bool on)
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+                 ui->cbxBroadcastNum, ui->cbxPreRecord, ui->cbxBGMusic, ui->lwBroadcastText,
+                 ui->teInformationEdit, ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo,
+                 ui->horizSliderVolume})
+        widget->setEnabled(on);
+}
+
+void SourceRows::show(const BroadcastSession &session)
+{
+    // The label of the source shown as on counts down, to the step that
+    // stopped it.
+    if (shownSource && session.remainingSeconds() != shownSeconds) {
+        shownSeconds = session.remainingSeconds();
+        if (QLabel *label = source(shownSource).time)
+            label->setText(secondsText(shownSeconds));
+    }
+    const int running = session.runningSource();
+    if (running != shownSource) {
+        if (shownSource)
+            showIdle();
+        if (running)
+            showSourceOn(source(running), session.remainingSeconds());
+        shownSource = running;
+    }
+
+    const bool listening = session.isListening();
+    if (listening != shownListening) {
+        ui->btnOpenListen->setStyleSheet(
+                listening ? QString::fromLatin1(ButtonStyle::yellowDisabledStyle) : normalStyle);
+        ui->btnOpenListen->setEnabled(!listening);
+        shownListening = listening;
+    }
+}
+
+void SourceRows::showSourceOn(const Source &row, int seconds)
+{
+    row.open->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    row.open->setEnabled(false);
+    setOptionWidgetsEnabled(false);
+    lockSourceButtons(row.type);
+    shownSeconds = seconds;
+    row.time->show();
+    row.time->setText(secondsText(seconds));
+}
+
+void SourceRows::showIdle()
+{
+    for (const Source &row : sources())
+        row.time->hide();
+    restoreButtons();
+}
+
+void SourceRows::reset(const BroadcastSession &session)
+{
+    // Monitoring that is on stays on: its start button stays locked and
+    // yellow.
+    for (QPushButton *button :
+         {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
+        button->setStyleSheet(normalStyle);
+    const bool listening = session.isListening();
+    if (!listening)
+        ui->btnOpenListen->setStyleSheet(normalStyle);
+    ui->btnOpenListen->setEnabled(!listening);
+    ui->btnCloseListen->setEnabled(true);
+    shownListening = listening;
+
+    // A source that is on keeps its locked buttons, its disabled option
+    // widgets and its time label: only its own stop is offered.
+    const int running = session.runningSource();
+    if (!running)
+        restoreButtons();
+    const QLabel *runningLabel = running ? source(running).time : nullptr;
+    ui->lbListenTime->hide();
+    for (const Source &row : sources()) {
+        if (row.time != runningLabel)
+            row.time->hide();
+    }
+}
