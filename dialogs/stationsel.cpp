@@ -130,36 +130,11 @@ void StationSel::on_btnClearStationSelAll_clicked()
 
 QByteArray StationSel::buildSelection()
 {
-    selectedNames.clear();
-    QByteArray bits;
-
-    // The lowest station index for each number that a selection can carry.
-    int firstIndex[maxStationNo + 1];
-    for (int &index : firstIndex)
-        index = -1;
-    int largest = 0;
-    const int count = stationCount();
-    for (int i = 0; i < count; ++i) {
-        const int no = stations.at(i).number;
-        if (no < 1 || no > maxStationNo)
-            continue;
-        if (firstIndex[no] < 0)
-            firstIndex[no] = i;
-        if (no > largest)
-            largest = no;
-    }
-
-    bits.reserve(largest);
-    for (int no = largest; no >= 1; --no) {
-        const int j = firstIndex[no];
-        if (j >= 0 && checkBoxes[j] && checkBoxes[j]->isChecked()) {
-            bits.append('1');
-            selectedNames.append(stations.at(j).name);
-        } else {
-            bits.append('0');
-        }
-    }
-    return bits;
+    const StationSelection selection = StationSelection::of(stations, [this](int i) {
+        return i < PA_MAX_STATIONS && checkBoxes[i] && checkBoxes[i]->isChecked();
+    });
+    selectedNames = selection.names;
+    return selection.stationBits;
 }
 
 void StationSel::on_btnConfirm_clicked()

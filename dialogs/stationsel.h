@@ -2,6 +2,7 @@
 #define PAPANEL_STATIONSEL_H
 
 #include "core/panelconfig.h"
+#include "core/stationselection.h"
 #include "dialogs/hookeddialog.h"
 
 #include <papanel/hostinterface.h>
@@ -38,11 +39,7 @@ public:
     static constexpr int maxStationNo = PA_MAX_STATION_NO;
 
     // What a confirmed dialog chose.
-    struct Selection
-    {
-        QByteArray stationBits;
-        QStringList names;
-    };
+    using Selection = StationSelection;
 
     // stations beyond the 64th are left out; cursorPos may be null.
     StationSel(const QVector<PanelConfig::Station> &stations, const QPoint *cursorPos,

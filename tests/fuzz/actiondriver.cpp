@@ -4,6 +4,7 @@
 #include "hostconfig.h"
 #include "hostexports.h"
 #include "invariantchecker.h"
+#include "widgetchecks.h"
 #include "tests/hostoffsets.h"
 #include "virtualclock.h"
 
@@ -187,7 +188,7 @@ void ActionDriver::startSession()
     ++session;
     keyBase = 1000 * (session % 1000000) + 7;
     const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
-    auto config = std::make_shared<HostConfig>(entropy, exports, wild, hostFunctions);
+    auto config = std::make_shared<HostConfig>(entropy, pointerCalls(), wild, hostFunctions);
     configs.append(config);
     note(QStringLiteral("session %1: %2 blocks, %3 stations, lock %4")
                  .arg(session)
@@ -209,6 +210,11 @@ QByteArray ActionDriver::placement(int32_t key)
         }
     }
     return QByteArray(reinterpret_cast<const char *>(v), PlacementSize);
+}
+
+HostPointerCalls ActionDriver::pointerCalls() const
+{
+    return {exports.registerPointer, exports.unregisterPointer};
 }
 
 bool ActionDriver::openPanel(int32_t key, const std::shared_ptr<HostConfig> &config)
@@ -237,7 +243,10 @@ bool ActionDriver::openPanel(int32_t key, const std::shared_ptr<HostConfig> &con
     p.panel = panel;
     p.config = config;
     panels.append(p);
-    checker.panelOpened(context, config.get(), panel);
+    const QPointer<QWidget> watched(panel);
+    checker.panelOpened(context, config.get(),
+                        [watched](int type) { return WidgetChecks::catalogueIndex(watched, type); });
+    widgetChecks.panelOpened(context, panel);
     return true;
 }
 
@@ -254,8 +263,10 @@ void ActionDriver::closeDialog(int32_t key)
     if (context)
         checker.closing(context);
     exports.closeDialog(key);
-    if (context)
+    if (context) {
         checker.closed(context);
+        widgetChecks.closed(context);
+    }
 }
 
 ActionDriver::Panel *ActionDriver::choosePanel(bool visibleOnly)
@@ -318,7 +329,7 @@ bool ActionDriver::step()
         hostCall("between actions");
     }
     settle(0);
-    checker.checkQuiet();
+    widgetChecks.checkQuiet();
     return !panels.isEmpty();
 }
 
@@ -410,7 +421,7 @@ void ActionDriver::hostCall(const char *where)
     case 9:
         if (panels.size() < options.maxPanels) {
             const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
-            auto config = std::make_shared<HostConfig>(entropy, exports, wild, hostFunctions);
+            auto config = std::make_shared<HostConfig>(entropy, pointerCalls(), wild, hostFunctions);
             configs.append(config);
             openPanel(keyBase + 1 + int32_t(entropy.below(3)), config);
         }
@@ -772,7 +783,7 @@ void ActionDriver::endSession()
     --depth;
     settle(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    checker.checkQuiet();
+    widgetChecks.checkQuiet();
     if (windowCount() != baseWindows) {
         QStringList left;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -784,4 +795,5 @@ void ActionDriver::endSession()
     }
     configs.clear();
     checker.forgetClosed();
+    widgetChecks.forgetClosed();
 }

@@ -1,6 +1,8 @@
 #ifndef PAPANEL_TESTS_FUZZ_ACTIONDRIVER_H
 #define PAPANEL_TESTS_FUZZ_ACTIONDRIVER_H
 
+#include "widgetchecks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -15,7 +17,6 @@
 class Entropy;
 class HostConfig;
 class HostExports;
-class InvariantChecker;
 class QDialog;
 class QTimer;
 
@@ -82,6 +83,7 @@ private:
     Panel *choosePanel(bool visibleOnly);
     int32_t chooseKey();
     QByteArray placement(int32_t key);
+    struct HostPointerCalls pointerCalls() const;
     bool openPanel(int32_t key, const std::shared_ptr<HostConfig> &config);
     void closeDialog(int32_t key);
     void hostCall(const char *where);
@@ -100,6 +102,7 @@ private:
     HostExports &exports;
     Entropy &entropy;
     InvariantChecker &checker;
+    WidgetChecks widgetChecks{checker};
     Options options;
     QList<Panel> panels; // in the order of the plug-in's registry
     QList<std::shared_ptr<HostConfig>> configs; // kept while a panel may use them

@@ -2,7 +2,6 @@
 
 #include "entropy.h"
 #include "gbcheck.h"
-#include "hostexports.h"
 #include "tests/hostoffsets.h"
 
 #include <algorithm>
@@ -134,7 +133,7 @@ QByteArray fieldAt(const std::vector<unsigned char> &block, int offset, int size
 
 } // namespace
 
-HostConfig::HostConfig(Entropy &entropy, HostExports &exports, bool wild,
+HostConfig::HostConfig(Entropy &entropy, const HostPointerCalls &exports, bool wild,
                        const void *const functions[5])
     : exports(exports)
     , stationBlock(StationBlockSize)

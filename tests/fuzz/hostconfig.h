@@ -1,6 +1,8 @@
 #ifndef PAPANEL_TESTS_FUZZ_HOSTCONFIG_H
 #define PAPANEL_TESTS_FUZZ_HOSTCONFIG_H
 
+#include <papanel/hostinterface.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -9,7 +11,13 @@
 #include <vector>
 
 class Entropy;
-class HostExports;
+
+// The two handle calls of the library a host fills its pointer slots with.
+struct HostPointerCalls
+{
+    PaRegisterHostPointerFn registerPointer = nullptr;
+    PaUnregisterHostPointerFn unregisterPointer = nullptr;
+};
 
 // The three configuration blocks of one random host, written as raw bytes at
 // the interface offsets, with the catalogue arrays and function handles they
@@ -20,7 +28,8 @@ public:
     // wild: every count, number and text drawn from the whole range (what a
     // fuzz input does); otherwise mostly the values a real station would have.
     // functions: the five host functions in the order of their slots.
-    HostConfig(Entropy &entropy, HostExports &exports, bool wild, const void *const functions[5]);
+    HostConfig(Entropy &entropy, const HostPointerCalls &exports, bool wild,
+               const void *const functions[5]);
     ~HostConfig();
     HostConfig(const HostConfig &) = delete;
     HostConfig &operator=(const HostConfig &) = delete;
@@ -60,7 +69,7 @@ private:
     void deriveFacts();
     int32_t slotFor(const void *pointer);
 
-    HostExports &exports;
+    HostPointerCalls exports;
     std::vector<unsigned char> stationBlock;
     std::vector<unsigned char> zoneBlock;
     std::vector<unsigned char> audioBlock;

@@ -4,11 +4,6 @@
 #include "hostconfig.h"
 #include "tests/hostoffsets.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QListWidget>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -30,39 +25,10 @@ bool isSource(int type)
     return type == 1 || type == 2 || type == 4 || type == 6 || type == 7;
 }
 
-const char *openButtonOf(int type)
-{
-    switch (type) {
-    case 1: return "btnOpenPreRecord";
-    case 2: return "btnOpenMicrophone";
-    case 4: return "btnOpenBGMusic";
-    case 6: return "btnOpenFAS";
-    case 7: return "btnOpenInformation";
-    default: return nullptr;
-    }
-}
-
-const char *closeButtonOf(int type)
-{
-    switch (type) {
-    case 1: return "btnClosePreRecord";
-    case 2: return "btnCloseMicrophone";
-    case 4: return "btnCloseBGMusic";
-    case 6: return "btnCloseFAS";
-    case 7: return "btnCloseInformation";
-    default: return nullptr;
-    }
-}
-
 QTextCodec *gb18030()
 {
     static QTextCodec *codec = QTextCodec::codecForName("GB18030");
     return codec;
-}
-
-QByteArray textOf(const QByteArray &record, int at, int size)
-{
-    return GbCheck::field(record.constData() + at, size, nullptr);
 }
 
 bool allZero(const QByteArray &bytes, int at, int size)
@@ -110,11 +76,12 @@ int InvariantChecker::expectedNewId(const QList<QByteArray> &records)
     return 0;
 }
 
-void InvariantChecker::panelOpened(int context, const HostConfig *config, QWidget *panel)
+void InvariantChecker::panelOpened(int context, const HostConfig *config,
+                                   CatalogueIndex catalogueIndex)
 {
     PanelModel m;
     m.config = config;
-    m.panel = panel;
+    m.catalogueIndex = std::move(catalogueIndex);
     m.messages = config->initialMessages();
     panels.insert(context, m);
 }
@@ -133,10 +100,6 @@ void InvariantChecker::closed(int context)
     if (!m)
         return;
     m->phase = PanelModel::Closed;
-    // Closed from inside one of its own calls, the panel may stay until
-    // control is back in the event loop, but not on the screen.
-    if (m->panel && m->panel->isVisible())
-        fail(QStringLiteral("panel %1 is still shown after CloseDialog returned").arg(context));
     if (m->config->commandsSeen()) {
         if (m->monitoring)
             fail(QStringLiteral("panel %1 closed with monitoring on and no stop for it").arg(context));
@@ -260,11 +223,7 @@ void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value,
         expected = 65119;
     } else if (type == 1 || type == 4) {
         const QList<int> &ids = type == 1 ? m.config->preRecordIds() : m.config->bgMusicIds();
-        const QComboBox *box = m.panel ? m.panel->findChild<QComboBox *>(
-                                                 type == 1 ? QStringLiteral("cbxPreRecord")
-                                                           : QStringLiteral("cbxBGMusic"))
-                                       : nullptr;
-        const int index = box ? box->currentIndex() : -1;
+        const int index = m.catalogueIndex ? m.catalogueIndex(type) : -1;
         if (index < 0 || index >= ids.size()) {
             fail(what + QStringLiteral(": started with catalogue item %1 of %2").arg(index).arg(ids.size()));
             return;
@@ -429,68 +388,4 @@ void InvariantChecker::message(MessageReport report, const QByteArray &record, i
         return;
     }
     m->messages.removeAt(index);
-}
-
-void InvariantChecker::checkPanel(const PanelModel &m, int context)
-{
-    QWidget *panel = m.panel;
-    if (!panel)
-        return;
-    // Until its first deferred initialisation the panel shows nothing yet.
-    const auto *count = panel->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
-    if (!count || count->count() != 20)
-        return;
-    if (m.config->messagesSeen()) {
-        const auto *list = panel->findChild<QListWidget *>(QStringLiteral("lwBroadcastText"));
-        QStringList shown;
-        for (int i = 0; list && i < list->count(); ++i)
-            shown.append(list->item(i)->text());
-        QStringList expected;
-        for (const QByteArray &record : m.messages)
-            expected.append(gb18030()->toUnicode(textOf(record, PAInfoTitleAt, PAInfoTitleSize)));
-        if (shown != expected)
-            fail(QStringLiteral("panel %1 lists %2 messages, the host holds %3 (or their titles differ)")
-                         .arg(context)
-                         .arg(shown.size())
-                         .arg(expected.size()));
-    }
-    if (!m.config->commandsSeen())
-        return;
-    const auto enabled = [panel](const char *name) {
-        const auto *button = panel->findChild<QAbstractButton *>(QLatin1String(name));
-        return button && button->isEnabled();
-    };
-    if (m.source) {
-        for (int type : {1, 2, 4, 6, 7}) {
-            if (enabled(openButtonOf(type)))
-                fail(QStringLiteral("panel %1: %2 is enabled while source %3 is on")
-                             .arg(context)
-                             .arg(QLatin1String(openButtonOf(type)))
-                             .arg(m.source));
-            if (type != m.source && enabled(closeButtonOf(type)))
-                fail(QStringLiteral("panel %1: %2 is enabled while source %3 is on")
-                             .arg(context)
-                             .arg(QLatin1String(closeButtonOf(type)))
-                             .arg(m.source));
-        }
-    }
-    if (m.monitoring && enabled("btnOpenListen"))
-        fail(QStringLiteral("panel %1: btnOpenListen is enabled while monitoring is on").arg(context));
-}
-
-void InvariantChecker::checkQuiet()
-{
-    if (QWidget *modal = QApplication::activeModalWidget())
-        fail(QStringLiteral("a modal dialog is left open: %1").arg(modal->windowTitle()));
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QDialog *>(w) && w->isVisible())
-            fail(QStringLiteral("a dialog is left open: %1").arg(w->windowTitle()));
-    }
-    for (auto it = panels.constBegin(); it != panels.constEnd(); ++it) {
-        if (it->phase == PanelModel::Open)
-            checkPanel(*it, it.key());
-        else if (it->phase == PanelModel::Closed && it->panel)
-            fail(QStringLiteral("panel %1 still exists, back in the event loop after its CloseDialog")
-                         .arg(it.key()));
-    }
 }

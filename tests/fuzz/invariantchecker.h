@@ -4,26 +4,40 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
 class HostConfig;
 
 // What the host must see from every panel, checked on every call of its five
-// functions and, between the operator's actions, against the panel's widgets.
-// Records are read as raw bytes at the interface offsets.
+// functions. Records are read as raw bytes at the interface offsets. It needs
+// nothing of the toolkit but its core: the random host of the library and the
+// fuzzer of the panel's core share it.
 class InvariantChecker
 {
 public:
     using FailHandler = std::function<void(const QString &)>;
+    // The current index of a panel's catalogue list for a start of type 1 or
+    // 4, -1 when it has none.
+    using CatalogueIndex = std::function<int(int type)>;
+
+    // What the host knows of one panel from the calls it received.
+    struct PanelState
+    {
+        const HostConfig *config = nullptr;
+        enum Phase { Open, Closing, Closed } phase = Open;
+        int source = 0; // the type of the source that is on, 0 for none
+        bool monitoring = false;
+        bool closeStoppedSource = false;
+        QList<QByteArray> messages;
+        CatalogueIndex catalogueIndex;
+    };
 
     explicit InvariantChecker(FailHandler onFailure);
 
     // A panel was created with hostContext context from config.
-    void panelOpened(int context, const HostConfig *config, QWidget *panel);
+    void panelOpened(int context, const HostConfig *config, CatalogueIndex catalogueIndex);
     // CloseDialog is about to destroy, and has destroyed, the panel of context.
     void closing(int context);
     void closed(int context);
@@ -40,9 +54,8 @@ public:
     // A failure the host found by other means.
     void violation(const QString &message) { fail(message); }
 
-    // Between operator actions: no dialog is left open, every panel's list
-    // shows the host's messages, its buttons agree with what is on.
-    void checkQuiet();
+    // The panels the host knows, closed ones included until forgetClosed().
+    const QHash<int, PanelState> &panelStates() const { return panels; }
 
     // Counts, for the run's summary.
     int commandCount() const { return commands; }
@@ -52,16 +65,7 @@ public:
     static int expectedNewId(const QList<QByteArray> &records);
 
 private:
-    struct PanelModel
-    {
-        const HostConfig *config = nullptr;
-        QPointer<QWidget> panel;
-        enum Phase { Open, Closing, Closed } phase = Open;
-        int source = 0; // the type of the source that is on, 0 for none
-        bool monitoring = false;
-        bool closeStoppedSource = false;
-        QList<QByteArray> messages;
-    };
+    using PanelModel = PanelState;
 
     PanelModel *model(int context, const char *what);
     void checkRecordFields(const PanelModel &m, const QByteArray &mask, const QByteArray &record,
@@ -69,7 +73,6 @@ private:
     void checkStartValue(const PanelModel &m, int type, int value, const QString &what);
     void checkMessageText(const QByteArray &record, int at, int size, const QString &what,
                           bool zeroTail);
-    void checkPanel(const PanelModel &m, int context);
     void fail(const QString &message);
 
     FailHandler onFailure;

@@ -1,0 +1,475 @@
+#include "coredriver.h"
+
+#include "entropy.h"
+#include "hostconfig.h"
+#include "invariantchecker.h"
+#include "tests/hostoffsets.h"
+
+#include "core/broadcastsession.h"
+#include "core/hostpointers.h"
+#include "core/stationselection.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace HostOffsets;
+
+namespace {
+
+CoreDriver *&currentDriver()
+{
+    static CoreDriver *driver = nullptr;
+    return driver;
+}
+
+void hostStart(const unsigned char *mask, PaCommand *command, int32_t context)
+{
+    if (CoreDriver *d = currentDriver())
+        d->hostCommand(true, mask, command, context);
+}
+
+void hostStop(const unsigned char *mask, PaCommand *command, int32_t context)
+{
+    if (CoreDriver *d = currentDriver())
+        d->hostCommand(false, mask, command, context);
+}
+
+void hostAdded(PAInfo message, int32_t context)
+{
+    if (CoreDriver *d = currentDriver())
+        d->hostMessage(InvariantChecker::Added, message, context);
+}
+
+void hostModified(PAInfo message, int32_t context)
+{
+    if (CoreDriver *d = currentDriver())
+        d->hostMessage(InvariantChecker::Modified, message, context);
+}
+
+void hostDeleted(PAInfo message, int32_t context)
+{
+    if (CoreDriver *d = currentDriver())
+        d->hostMessage(InvariantChecker::Deleted, message, context);
+}
+
+constexpr CommandCallback startFunction = &hostStart;
+constexpr CommandCallback stopFunction = &hostStop;
+constexpr TextMessageCallback addedFunction = &hostAdded;
+constexpr TextMessageCallback modifiedFunction = &hostModified;
+constexpr TextMessageCallback deletedFunction = &hostDeleted;
+
+const void *const hostFunctions[5] = {reinterpret_cast<const void *>(startFunction),
+                                      reinterpret_cast<const void *>(stopFunction),
+                                      reinterpret_cast<const void *>(addedFunction),
+                                      reinterpret_cast<const void *>(modifiedFunction),
+                                      reinterpret_cast<const void *>(deletedFunction)};
+
+// The library's own handle calls: the core resolves the slots through them.
+int32_t registerPointer(const void *pointer)
+{
+    return HostPointers::registerPointer(pointer);
+}
+
+void unregisterPointer(int32_t handle)
+{
+    HostPointers::unregisterPointer(handle);
+}
+
+const int sourceTypes[5] = {6, 2, 1, 4, 7};
+
+// What the operator types into the message editor: never blank, sometimes
+// longer than the record's fields hold.
+QString editorText(Entropy &e, bool title)
+{
+    static const QString words[] = {QStringLiteral("列车"), QStringLiteral("进站"),
+                                    QStringLiteral("Platform "), QStringLiteral("注意安全"),
+                                    QStringLiteral("<b>x</b>"), QString::fromUcs4(U"\U00020000")};
+    QString text = QStringLiteral("T");
+    const int pieces = int(e.below(title ? 8 : 24));
+    for (int i = 0; i < pieces; ++i)
+        text += words[e.below(6)];
+    if (e.oneIn(8))
+        text += QString(125, QChar(0x5B57));
+    return text;
+}
+
+} // namespace
+
+CoreDriver::CoreDriver(Entropy &entropy, InvariantChecker &checker, const Options &options)
+    : entropy(entropy)
+    , checker(checker)
+    , options(options)
+    , recent(64, Note{nullptr, 0, 0})
+{
+    currentDriver() = this;
+}
+
+CoreDriver::~CoreDriver()
+{
+    if (currentDriver() == this)
+        currentDriver() = nullptr;
+}
+
+void CoreDriver::note(const char *what, int a, int b)
+{
+    if (trace)
+        std::fprintf(stderr, "core: %s %d %d\n", what, a, b);
+    recent[recentNext] = {what, a, b};
+    recentNext = (recentNext + 1) % recent.size();
+}
+
+QString CoreDriver::recentActions() const
+{
+    QStringList lines;
+    for (int i = 0; i < recent.size(); ++i) {
+        const Note &n = recent.at((recentNext + i) % recent.size());
+        if (n.what)
+            lines.append(QStringLiteral("%1 %2 %3").arg(QLatin1String(n.what)).arg(n.a).arg(n.b));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::shared_ptr<HostConfig> CoreDriver::newConfig()
+{
+    const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
+    auto config = std::make_shared<HostConfig>(entropy,
+                                               HostPointerCalls{&registerPointer, &unregisterPointer},
+                                               wild, hostFunctions);
+    configs.append(config);
+    return config;
+}
+
+void CoreDriver::startSession()
+{
+    openPanel(newConfig());
+}
+
+void CoreDriver::openPanel(const std::shared_ptr<HostConfig> &config)
+{
+    auto owned = std::make_unique<Panel>();
+    Panel &p = *owned;
+    p.key = int32_t(entropy.below(3)) + 1;
+    p.context = nextContext++;
+    p.config = config;
+    const PanelConfig panelConfig(*reinterpret_cast<const StationConfigBlock *>(config->stations()),
+                                  *reinterpret_cast<const ZoneConfigBlock *>(config->zones()),
+                                  *reinterpret_cast<const AudioConfigBlock *>(config->audio()));
+    p.session = std::make_unique<BroadcastSession>(panelConfig, p.context,
+                                                   [this] { return now; });
+    note("open panel", p.context, p.key);
+    BroadcastSession *session = p.session.get();
+    checker.panelOpened(p.context, config.get(), [session](int type) {
+        return session->catalogueIndex(type == PA_CMD_PRE_RECORD ? PanelConfig::PreRecord
+                                                                 : PanelConfig::BgMusic);
+    });
+    panels.push_back(std::move(owned));
+    // Shown by ShowDialog; initialised 10 ms later.
+    show(p);
+    // Most operators choose stations and zones first.
+    if (!entropy.oneIn(4)) {
+        if (!p.session->config().stationLocked())
+            chooseStations(p);
+        const int zones = p.session->config().zones().size();
+        for (int box = 1; box <= zones; ++box)
+            p.session->setZoneChecked(box, box == 1 || entropy.oneIn(2));
+    }
+}
+
+void CoreDriver::closePanel(int index)
+{
+    std::unique_ptr<Panel> p = std::move(panels[size_t(index)]);
+    panels.erase(panels.begin() + index);
+    note("close panel", p->context);
+    checker.closing(p->context);
+    p->session->shutDown();
+    checker.closed(p->context);
+    if (p->session->channel().isCalling())
+        dying.push_back(std::move(p->session));
+}
+
+CoreDriver::Panel *CoreDriver::panelOf(int32_t context)
+{
+    for (const std::unique_ptr<Panel> &p : panels) {
+        if (p->context == context)
+            return p.get();
+    }
+    return nullptr;
+}
+
+CoreDriver::Panel *CoreDriver::choosePanel()
+{
+    if (panels.empty())
+        return nullptr;
+    return panels[entropy.below(uint32_t(panels.size()))].get();
+}
+
+void CoreDriver::reap()
+{
+    for (size_t i = dying.size(); i-- > 0;) {
+        if (!dying[i]->channel().isCalling())
+            dying.erase(dying.begin() + long(i));
+    }
+}
+
+// What the view does on a show of the panel: the session is initialised and
+// the widgets it fills tell it what they show.
+void CoreDriver::show(Panel &p)
+{
+    BroadcastSession &s = *p.session;
+    s.setShown(true);
+    s.initialise();
+    s.setPlayCount(1);
+    for (PanelConfig::Catalogue which : {PanelConfig::PreRecord, PanelConfig::BgMusic})
+        s.setCatalogueIndex(which, s.config().catalogue(which).isEmpty() ? -1 : 0);
+    shownMessage(p, 0);
+    p.initialised = true;
+}
+
+// The editor shows the message of row, unless a source is on; an emptied
+// list empties it.
+void CoreDriver::shownMessage(Panel &p, int row)
+{
+    BroadcastSession &s = *p.session;
+    if (s.isBroadcasting())
+        return;
+    const TextMessages &messages = s.messages();
+    s.setShownText(messages.contains(row) ? messages.content(row) : QString());
+}
+
+void CoreDriver::chooseStations(Panel &p)
+{
+    BroadcastSession &s = *p.session;
+    const QVector<PanelConfig::Station> &stations = s.config().stations();
+    QVector<bool> ticked(stations.size());
+    const uint32_t how = entropy.below(6);
+    for (int i = 0; i < ticked.size(); ++i)
+        ticked[i] = how == 0 ? false : how == 1 ? true : (i == 0 || entropy.oneIn(3));
+    const StationSelection chosen =
+            StationSelection::of(stations, [&ticked](int i) { return ticked.at(i); });
+    note("stations", chosen.names.size());
+    s.selectStations(chosen.stationBits, chosen.names);
+}
+
+void CoreDriver::operatorAction(Panel &p)
+{
+    BroadcastSession &s = *p.session;
+    const int32_t context = p.context;
+    BroadcastSession::Outcome outcome = BroadcastSession::Outcome::Done;
+    const uint32_t kind = entropy.below(40);
+    if (kind < 4) {
+        if (!s.config().stationLocked())
+            chooseStations(p);
+    } else if (kind < 9) {
+        const int zones = s.config().zones().size();
+        if (zones > 0) {
+            const int box = int(entropy.below(uint32_t(zones))) + 1;
+            note("zone box", box);
+            s.setZoneChecked(box, !s.isZoneChecked(box));
+        }
+    } else if (kind < 11) {
+        const bool all = kind == 9;
+        note(all ? "select all zones" : "clear zones");
+        for (int box = 1; box <= PA_MAX_ZONES; ++box)
+            s.setZoneChecked(box, all);
+    } else if (kind < 21) {
+        const int type = sourceTypes[entropy.below(5)];
+        const bool start = kind < 16;
+        note(start ? "start source" : "stop source", type);
+        outcome = start ? s.startSource(type) : s.stopSource(type);
+    } else if (kind < 24) {
+        const bool start = kind < 23;
+        note(start ? "start monitoring" : "stop monitoring");
+        outcome = start ? s.startMonitoring() : s.stopMonitoring();
+    } else if (kind < 26) {
+        const int value = int(entropy.below(101));
+        note("volume", value);
+        outcome = s.sendVolume(value);
+    } else if (kind < 28) {
+        if (!s.isBroadcasting()) {
+            const int count = int(entropy.below(20)) + 1;
+            note("play count", count);
+            s.setPlayCount(count);
+        }
+    } else if (kind < 30) {
+        const PanelConfig::Catalogue which = kind == 28 ? PanelConfig::PreRecord
+                                                        : PanelConfig::BgMusic;
+        const int items = s.config().catalogue(which).size();
+        if (!s.isBroadcasting() && items > 0) {
+            const int index = int(entropy.below(uint32_t(items)));
+            note("catalogue item", which, index);
+            s.setCatalogueIndex(which, index);
+        }
+    } else if (kind < 32) {
+        const int row = int(entropy.below(uint32_t(s.messages().size() + 1)));
+        note("message row", row);
+        shownMessage(p, row);
+    } else if (kind < 37) {
+        if (s.isBroadcasting())
+            return;
+        const int rows = s.messages().size();
+        if (kind < 34) {
+            note("add message");
+            outcome = s.addMessage(editorText(entropy, true), editorText(entropy, false));
+        } else if (kind < 36 && rows > 0) {
+            const int row = int(entropy.below(uint32_t(rows)));
+            note("modify message", row);
+            outcome = s.modifyMessage(s.messages().at(row).id, editorText(entropy, true),
+                                      editorText(entropy, false));
+        } else if (rows > 0) {
+            const int row = int(entropy.below(uint32_t(rows)));
+            note("delete message", row);
+            outcome = s.deleteMessage(row);
+        }
+        // The view shows the list anew, its first row current.
+        if (BroadcastSession::isLive(outcome) && panelOf(context))
+            shownMessage(p, 0);
+    } else if (kind < 38) {
+        StatusRecord status;
+        std::memset(&status, int(entropy.below(256)), sizeof status);
+        note("status", context);
+        s.setStatus(status);
+    } else {
+        note("show again", context);
+        s.setShown(false);
+        show(p);
+    }
+    // A refusal is the panel's modal notice: the host's timers and calls go on
+    // while it is up.
+    if (BroadcastSession::isRefusal(outcome) && entropy.oneIn(3)) {
+        note("notice up");
+        passTime(int(entropy.below(3)) * 500);
+        if (entropy.oneIn(3))
+            hostCall();
+    }
+}
+
+// The view's timers: every 100 ms the countdown and the button-close timer of
+// every panel that has them running.
+void CoreDriver::passTime(qint64 ms)
+{
+    while (ms > 0) {
+        const qint64 step = ms < 100 ? ms : 100;
+        now += step;
+        ms -= step;
+        QList<int32_t> contexts;
+        for (const std::unique_ptr<Panel> &p : panels)
+            contexts.append(p->context);
+        for (int32_t context : qAsConst(contexts)) {
+            Panel *p = panelOf(context);
+            if (!p)
+                continue;
+            // The panel may go inside the stop the countdown sends.
+            if (p->session->isCountdownRunning())
+                p->session->tick();
+            if ((p = panelOf(context)) && p->session->isButtonCloseRunning())
+                p->session->tickButtonClose();
+        }
+    }
+}
+
+void CoreDriver::hostCall()
+{
+    const uint32_t kind = entropy.below(8);
+    if (kind < 2) {
+        if (Panel *p = choosePanel()) {
+            StatusRecord status;
+            std::memset(&status, int(kind), sizeof status);
+            note("SetStatus", p->context);
+            p->session->setStatus(status);
+        }
+    } else if (kind < 3) {
+        if (!panels.empty())
+            closePanel(int(entropy.below(uint32_t(panels.size()))));
+    } else if (kind < 5) {
+        if (int(panels.size()) < options.maxPanels)
+            openPanel(entropy.oneIn(2) || configs.isEmpty() ? newConfig() : configs.last());
+    } else if (kind < 6) {
+        if (Panel *p = choosePanel()) {
+            note("host shows again", p->context);
+            p->session->setShown(false);
+            show(*p);
+        }
+    } else {
+        const qint64 ms = qint64(entropy.below(4)) * 400;
+        note("host waits", int(ms));
+        passTime(ms);
+    }
+}
+
+void CoreDriver::react(int32_t context)
+{
+    if (depth >= options.maxDepth || !entropy.oneIn(uint32_t(options.reactOneIn)))
+        return;
+    ++depth;
+    if (entropy.oneIn(3)) {
+        for (size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i]->context == context) {
+                note("close inside its call", context);
+                closePanel(int(i));
+                break;
+            }
+        }
+    } else {
+        hostCall();
+    }
+    --depth;
+}
+
+void CoreDriver::hostCommand(bool start, const unsigned char *mask, PaCommand *command,
+                             int32_t context)
+{
+    const QByteArray maskBytes(reinterpret_cast<const char *>(mask), MaskSize);
+    const QByteArray record(reinterpret_cast<const char *>(command), CommandSize);
+    note(start ? "  -> startCommand" : "  -> stopCommand", command->type, command->value);
+    checker.command(start, maskBytes, record, context);
+    react(context);
+}
+
+void CoreDriver::hostMessage(int report, const PAInfo &record, int32_t context)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(&record), PAInfoSize);
+    note("  -> text message report", report, record.id);
+    checker.message(InvariantChecker::MessageReport(report), bytes, context);
+    react(context);
+}
+
+bool CoreDriver::step()
+{
+    ++actions;
+    if (panels.empty()) {
+        openPanel(newConfig());
+        return true;
+    }
+    const uint32_t kind = entropy.below(64);
+    if (kind < 46) {
+        Panel *p = choosePanel();
+        if (p && p->initialised)
+            operatorAction(*p);
+    } else if (kind < 56) {
+        static const int waits[] = {100, 500, 1000, 1100, 2500, 10000};
+        if (kind == 55) {
+            note("wait 200 s");
+            passTime(200000);
+        } else {
+            const int ms = waits[entropy.below(6)];
+            note("wait", ms);
+            passTime(ms);
+        }
+    } else {
+        hostCall();
+    }
+    reap();
+    return true;
+}
+
+void CoreDriver::endSession()
+{
+    while (!panels.empty())
+        closePanel(0);
+    reap();
+    if (!dying.empty())
+        checker.violation(QStringLiteral("a closed panel is still in a host call at the end"));
+    dying.clear();
+    configs.clear();
+    checker.forgetClosed();
+}
