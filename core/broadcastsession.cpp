@@ -16,7 +16,7 @@ bool BroadcastSession::isSource(int type)
 
 BroadcastSession::BroadcastSession(const PanelConfig &config, int32_t hostContext, Clock clock)
     : m_config(config)
-    , m_channel(hostContext)
+    , m_channel(m_config, hostContext)
     , m_clock(std::move(clock))
     , m_messages(config.textMessages())
 { }
@@ -206,29 +206,26 @@ void BroadcastSession::fillCommand()
 
 BroadcastSession::Outcome BroadcastSession::sendCommand(bool start)
 {
+    if (isClosed())
+        return Outcome::Closed;
+    if (!start)
+        return m_broadcasting ? stopSource(m_command.type) : Outcome::Ignored;
     fillCommand();
-    if (start) {
-        const HostChannel::Call call =
-                m_channel.command(m_config.startCommand(), m_selectionMask, m_command);
-        if (call != HostChannel::Call::Done)
-            return fromCall(call);
+    if (isSource(m_command.type)) {
+        // The countdown and the button-close time belong to this start.
+        const qint64 now = m_clock();
         m_remainingSeconds = m_config.broadcastSeconds();
-        if (m_command.type != PA_CMD_VOLUME) {
-            const qint64 now = m_clock();
-            m_countdownTick = now;
-            m_countdownRunning = true;
-            m_buttonCloseStart = now;
-            m_buttonCloseRunning = true;
-        }
-        return Outcome::Done;
+        m_countdownStart = now;
+        m_countdownSteps = 0;
+        m_countdownRunning = true;
+        m_buttonCloseStart = now;
+        m_buttonCloseRunning = true;
+        m_sourceMask = m_selectionMask;
+        m_sourceStart = m_command;
+    } else {
+        m_remainingSeconds = m_config.broadcastSeconds();
     }
-
-    m_countdownRunning = false;
-    const Outcome selection = checkSelection();
-    if (isRefusal(selection))
-        return selection;
-    m_broadcasting = false;
-    return fromCall(m_channel.command(m_config.stopCommand(), m_selectionMask, m_command));
+    return fromCall(m_channel.command(true, m_selectionMask, m_command));
 }
 
 // ---------------------------------------------------------------------------
@@ -272,11 +269,13 @@ BroadcastSession::Outcome BroadcastSession::stopSource(int type)
     // Only the source that is on can be stopped.
     if (!isSource(type) || !m_broadcasting || m_command.type != type)
         return Outcome::Ignored;
-    const Outcome selection = checkSelection();
-    if (isRefusal(selection))
-        return selection;
+    // A stop is never refused: it goes to the stations and zones of its start,
+    // whatever the selection is now.
+    m_broadcasting = false;
+    m_countdownRunning = false;
+    m_command = m_sourceStart;
     m_command.value = 0;
-    return sendCommand(false);
+    return fromCall(m_channel.command(false, m_sourceMask, m_command));
 }
 
 // The monitoring record for a start (value 1) or a stop (value 0): the record
@@ -305,7 +304,8 @@ BroadcastSession::Outcome BroadcastSession::startMonitoring()
         return refused;
     // On before the host hears of it, as a source is.
     m_listening = true;
-    return fromCall(m_channel.command(m_config.startCommand(), m_selectionMask, m_listenCommand));
+    m_listenMask = m_selectionMask;
+    return fromCall(m_channel.command(true, m_selectionMask, m_listenCommand));
 }
 
 BroadcastSession::Outcome BroadcastSession::stopMonitoring()
@@ -314,13 +314,12 @@ BroadcastSession::Outcome BroadcastSession::stopMonitoring()
         return Outcome::Closed;
     if (!m_listening)
         return Outcome::Ignored;
-    Outcome refused;
-    if (!fillListenCommand(0, refused))
-        return refused;
+    // Never refused: the stop goes to the stations and zones of its start.
     // Off before the host hears of it: a host that closes the panel from
     // inside its stop callback gets no second stop.
     m_listening = false;
-    return fromCall(m_channel.command(m_config.stopCommand(), m_selectionMask, m_listenCommand));
+    m_listenCommand.value = 0;
+    return fromCall(m_channel.command(false, m_listenMask, m_listenCommand));
 }
 
 BroadcastSession::Outcome BroadcastSession::sendVolume(int value)
@@ -333,7 +332,8 @@ BroadcastSession::Outcome BroadcastSession::sendVolume(int value)
     if (isRefusal(selection))
         return selection;
     m_command.type = PA_CMD_VOLUME;
-    m_command.value = value;
+    // A press beside the slider's groove must not become a volume outside it.
+    m_command.value = qBound(0, value, 100);
     return sendCommand(true);
 }
 
@@ -346,18 +346,29 @@ BroadcastSession::Outcome BroadcastSession::tick()
         return Outcome::Closed;
     if (!m_countdownRunning)
         return Outcome::Ignored;
-    const qint64 now = m_clock();
-    if (now - m_countdownTick < 1000)
+    // Step n comes n seconds after the start, however late the tick: the
+    // countdown does not drift and ends on time.
+    const qint64 elapsed = m_clock() - m_countdownStart;
+    const qint64 due = elapsed < 0 ? 0 : elapsed / 1000;
+    if (due <= m_countdownSteps)
         return Outcome::Ignored;
-    m_countdownTick = now;
-    // A count that starts at the lowest int stays there rather than wrapping
-    // round to the highest; it is below 1 all the same and stops the source.
-    if (m_remainingSeconds > std::numeric_limits<int>::min())
-        --m_remainingSeconds;
+    const qint64 steps = due - m_countdownSteps;
+    m_countdownSteps = due;
+    // A count near the lowest int stays there rather than wrapping round to
+    // the highest; it is below 1 all the same and stops the source.
+    m_remainingSeconds = int(std::max<qint64>(qint64(m_remainingSeconds) - steps,
+                                               std::numeric_limits<int>::min()));
     if (m_remainingSeconds > 0)
         return Outcome::Done;
-    m_command.value = 0;
-    return sendCommand(false);
+    return stopSource(m_command.type);
+}
+
+qint64 BroadcastSession::nextStepInMs() const
+{
+    if (!m_countdownRunning)
+        return -1;
+    const qint64 next = m_countdownStart + (m_countdownSteps + 1) * 1000;
+    return std::max<qint64>(0, next - m_clock());
 }
 
 void BroadcastSession::tickButtonClose()
@@ -420,17 +431,17 @@ BroadcastSession::Outcome BroadcastSession::deleteMessage(int index)
 
 BroadcastSession::Outcome BroadcastSession::notifyTextMessageAdded(int index)
 {
-    return fromCall(m_channel.message(m_config.textMessageAdded(), m_messages.at(index)));
+    return fromCall(m_channel.message(HostChannel::Added, m_messages.at(index)));
 }
 
 BroadcastSession::Outcome BroadcastSession::notifyTextMessageModified(int index)
 {
-    return fromCall(m_channel.message(m_config.textMessageModified(), m_messages.at(index)));
+    return fromCall(m_channel.message(HostChannel::Modified, m_messages.at(index)));
 }
 
 BroadcastSession::Outcome BroadcastSession::notifyTextMessageDeleted(const PAInfo &record)
 {
-    return fromCall(m_channel.message(m_config.textMessageDeleted(), record));
+    return fromCall(m_channel.message(HostChannel::Deleted, record));
 }
 
 // ---------------------------------------------------------------------------
@@ -440,29 +451,11 @@ bool BroadcastSession::shutDown()
 {
     if (isClosed())
         return true;
-    // Closed first: whatever the host does inside the stops below reaches a
-    // panel that does nothing any more.
-    m_channel.close();
     m_countdownRunning = false;
     m_buttonCloseRunning = false;
-    const bool wasListening = m_listening;
-    const bool wasBroadcasting = m_broadcasting;
     m_listening = false;
     m_broadcasting = false;
-
-    // The host learns first that monitoring and then that the source stopped.
-    if (wasListening) {
-        m_listenCommand.type = PA_CMD_MONITOR;
-        m_listenCommand.value = 0;
-        if (m_channel.finalCommand(m_config.stopCommand(), m_selectionMask, m_listenCommand)
-            == HostChannel::Call::Gone)
-            return false;
-    }
-    if (wasBroadcasting) {
-        m_command.value = 0;
-        if (m_channel.finalCommand(m_config.stopCommand(), m_selectionMask, m_command)
-            == HostChannel::Call::Gone)
-            return false;
-    }
-    return true;
+    // The channel closes: the host hears the stops of what it heard start,
+    // monitoring first, and nothing after them.
+    return m_channel.close();
 }

@@ -117,14 +117,19 @@ public:
     Outcome checkSelection() const;
 
     // ---- Sources, monitoring and volume
+    // Starts are refused without a station or a zone; a stop is never
+    // refused and goes to the stations and zones of its start.
     Outcome startSource(int type);
     Outcome stopSource(int type);
     Outcome startMonitoring();
     Outcome stopMonitoring();
+    // value is taken within 0 to 100.
     Outcome sendVolume(int value);
     // The command record of the sources and the volume: type and value set by
     // the caller, the rest from the selection and what is shown.
     void fillCommand();
+    // A start (type and value set by the caller) goes out as filled, with the
+    // countdown of a source; a stop stops the source that is on.
     Outcome sendCommand(bool start);
 
     bool isBroadcasting() const { return m_broadcasting; }
@@ -135,10 +140,12 @@ public:
     const PaCommand &listenCommand() const { return m_listenCommand; }
 
     // ---- Time
-    // One step of the countdown when a second has passed; the step that
-    // reaches 0 stops the source.
+    // The countdown's steps that are due: step n comes n seconds after the
+    // start, however late the tick; the step that reaches 0 stops the source.
     Outcome tick();
     bool isCountdownRunning() const { return m_countdownRunning; }
+    // Milliseconds until the next step is due; -1 while no countdown runs.
+    qint64 nextStepInMs() const;
     int remainingSeconds() const { return m_remainingSeconds; }
     // The button-close timer runs for buttonCloseSeconds after each start.
     void tickButtonClose();
@@ -197,9 +204,15 @@ private:
     bool m_listening = false;
     PaCommand m_command = {};
     PaCommand m_listenCommand = {};
+    // The start of the source that is on, and the mask that went with it and
+    // with monitoring's start: their stops go where they went.
+    PaCommand m_sourceStart = {};
+    SelectionMask m_sourceMask = {};
+    SelectionMask m_listenMask = {};
 
     bool m_countdownRunning = false;
-    qint64 m_countdownTick = 0;
+    qint64 m_countdownStart = 0;
+    qint64 m_countdownSteps = 0;
     int m_remainingSeconds = 0;
     bool m_buttonCloseRunning = false;
     qint64 m_buttonCloseStart = 0;

@@ -1,11 +1,13 @@
 #include "core/hostchannel.h"
 
 #include "core/hostpointers.h"
+#include "core/panelconfig.h"
 
 #include <utility>
 
-HostChannel::HostChannel(int32_t hostContext)
-    : m_context(hostContext)
+HostChannel::HostChannel(const PanelConfig &config, int32_t hostContext)
+    : m_config(config)
+    , m_context(hostContext)
     , m_alive(std::make_shared<bool>(true))
 { }
 
@@ -20,54 +22,136 @@ void HostChannel::setCallHooks(std::function<void()> entered, std::function<void
     m_left = std::move(left);
 }
 
-template<class Invoke> HostChannel::Call HostChannel::call(bool framed, Invoke &&invoke)
+HostChannel::Told &HostChannel::toldOf(const PaCommand &command)
+{
+    return command.type == PA_CMD_MONITOR ? m_toldMonitoring : m_toldSource;
+}
+
+// The host hears of a start or a stop at the moment it is called: a host that
+// closes the panel from inside a start's call gets the stop for it.
+void HostChannel::remember(const Outgoing &entry)
+{
+    if (entry.kind == Outgoing::Message || entry.command.type == PA_CMD_VOLUME)
+        return;
+    Told &told = toldOf(entry.command);
+    told.on = entry.kind == Outgoing::Start;
+    if (told.on) {
+        told.mask = entry.mask;
+        told.start = entry.command;
+    }
+}
+
+bool HostChannel::deliver(Outgoing &entry)
+{
+    remember(entry);
+    if (entry.kind == Outgoing::Message) {
+        const PaHostSlot &slot = entry.report == Added ? m_config.textMessageAdded()
+                : entry.report == Modified             ? m_config.textMessageModified()
+                                                       : m_config.textMessageDeleted();
+        const TextMessageCallback report = HostPointers::textMessage(slot);
+        return !report || call([&] { report(entry.message, m_context); });
+    }
+    const CommandCallback command = HostPointers::command(
+            entry.kind == Outgoing::Start ? m_config.startCommand() : m_config.stopCommand());
+    if (!command)
+        return true;
+    // The panel's own mask and record, unless a call on the stack still
+    // holds them.
+    const int which = entry.command.type == PA_CMD_MONITOR ? 1 : 0;
+    const bool ownMask = !m_maskHeld;
+    const bool ownRecord = !m_recordHeld[which];
+    SelectionMask *mask = ownMask ? &m_mask : &entry.mask;
+    PaCommand *record = ownRecord ? &m_records[which] : &entry.command;
+    *mask = entry.mask;
+    *record = entry.command;
+    m_maskHeld = true;
+    m_recordHeld[which] = true;
+    if (!call([&] { command(mask->bytes, record, m_context); }))
+        return false;
+    m_maskHeld = !ownMask;
+    m_recordHeld[which] = !ownRecord;
+    return true;
+}
+
+template<class Invoke> bool HostChannel::call(Invoke &&invoke)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    if (framed) {
-        ++m_depth;
-        if (m_entered)
-            m_entered();
-    }
+    ++m_depth;
+    if (m_entered)
+        m_entered();
     invoke();
     if (!*alive)
-        return Call::Gone;
-    if (framed) {
-        --m_depth;
-        if (m_left)
-            m_left();
-        if (!*alive)
+        return false;
+    --m_depth;
+    if (m_left)
+        m_left();
+    return *alive;
+}
+
+HostChannel::Call HostChannel::send(Outgoing &&entry)
+{
+    if (m_closed)
+        return Call::Closed;
+    m_queue.push_back(std::move(entry));
+    // Inside one of the panel's calls, or while the queue goes out: it waits.
+    if (m_depth > 0 || m_flushing)
+        return Call::Done;
+
+    m_flushing = true;
+    while (!m_queue.empty() && !m_closed) {
+        // The call gets a copy of its own: the queue may grow meanwhile.
+        Outgoing current = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (!deliver(current))
             return Call::Gone;
     }
+    m_flushing = false;
     return m_closed ? Call::Closed : Call::Done;
 }
 
-HostChannel::Call HostChannel::command(const PaHostSlot &slot, const SelectionMask &mask,
-                                       PaCommand &record)
+HostChannel::Call HostChannel::command(bool start, const SelectionMask &mask,
+                                       const PaCommand &record)
 {
-    if (m_closed)
-        return Call::Closed;
-    const CommandCallback callback = HostPointers::command(slot);
-    if (!callback)
-        return Call::Done;
-    return call(true, [&] { callback(mask.bytes, &record, m_context); });
+    Outgoing entry;
+    entry.kind = start ? Outgoing::Start : Outgoing::Stop;
+    entry.mask = mask;
+    entry.command = record;
+    return send(std::move(entry));
 }
 
-HostChannel::Call HostChannel::message(const PaHostSlot &slot, const PAInfo &record)
+HostChannel::Call HostChannel::message(Report report, const PAInfo &record)
 {
-    if (m_closed)
-        return Call::Closed;
-    const TextMessageCallback callback = HostPointers::textMessage(slot);
-    if (!callback)
-        return Call::Done;
-    return call(true, [&] { callback(record, m_context); });
+    Outgoing entry;
+    entry.kind = Outgoing::Message;
+    entry.report = report;
+    entry.message = record;
+    return send(std::move(entry));
 }
 
-HostChannel::Call HostChannel::finalCommand(const PaHostSlot &slot, const SelectionMask &mask,
-                                            PaCommand &record)
+bool HostChannel::close()
 {
-    const CommandCallback callback = HostPointers::command(slot);
-    if (!callback)
-        return Call::Done;
-    const Call result = call(false, [&] { callback(mask.bytes, &record, m_context); });
-    return result == Call::Gone ? Call::Gone : Call::Done;
+    if (m_closed)
+        return true;
+    m_closed = true;
+    // What happened to the list is told; what the host did not hear start
+    // does not start now.
+    std::deque<Outgoing> waiting;
+    waiting.swap(m_queue);
+    for (Outgoing &entry : waiting) {
+        if (entry.kind == Outgoing::Message && !deliver(entry))
+            return false;
+    }
+    // Then the stops of what the host heard start, monitoring first.
+    for (Told *told : {&m_toldMonitoring, &m_toldSource}) {
+        if (!told->on)
+            continue;
+        Outgoing stop;
+        stop.kind = Outgoing::Stop;
+        stop.mask = told->mask;
+        stop.command = told->start;
+        stop.command.value = 0;
+        if (!deliver(stop))
+            return false;
+    }
+    return true;
 }

@@ -3,57 +3,106 @@
 
 #include <papanel/hostinterface.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
-// The one way a panel's records reach the host's functions. It knows whether
-// one of the panel's host calls is on the stack and whether the panel is
-// closed: a closed panel calls the host no more, but for its final stops. A
-// function the host left null is skipped as if the host had taken the call.
+class PanelConfig;
+
+// The one way a panel's records reach the host's functions.
 //
-// The host may do anything inside a call: call the exports, close this panel
-// (the channel then reports Closed), run an event loop of its own. A panel
-// deleted inside the call (Gone) must not touch anything of itself any more;
-// the channel itself touches nothing after it found that out.
+// Order: while one of the panel's host calls is on the stack (the host may run
+// an event loop of its own in there, in which the operator goes on working),
+// whatever the panel asks to send waits in the channel's queue and goes out,
+// in order, right after that call has returned. The host gets the panel's
+// records: one selection mask, one command record for the sources and the
+// volume and one for monitoring; a record handed to the host does not change
+// until its call returns (a stop sent while its record is still with the host,
+// when the host closes the panel inside a call, gets a record of its own).
+//
+// What the host was told: the channel remembers the start records of the
+// monitoring and the source the host heard of and has not heard the stop of.
+// Closing the panel sends the reports still waiting, then the stops of those
+// two (monitoring first), each the start record with value 0; starts still
+// waiting never go out, nor do their stops. After that nothing reaches the
+// host.
+//
+// A function the host left null is skipped as if the host had taken the call.
+// The host may do anything inside a call, close this panel included (the
+// channel then says Closed). A panel deleted inside a call (Gone) must not
+// touch anything of itself any more; the channel touches nothing after it
+// found that out.
 class HostChannel
 {
 public:
     enum class Call {
-        Done, // the host had the call (or wanted none) and the panel is open
+        Done, // sent, or waiting to be sent, and the panel is open
         Closed, // the panel was closed before or during the call
         Gone, // the panel was deleted during the call
     };
+    enum Report { Added, Modified, Deleted };
 
-    explicit HostChannel(int32_t hostContext);
+    HostChannel(const PanelConfig &config, int32_t hostContext);
     ~HostChannel();
     HostChannel(const HostChannel &) = delete;
     HostChannel &operator=(const HostChannel &) = delete;
 
     int32_t hostContext() const { return m_context; }
 
-    // startCommand or stopCommand: the record and the selection mask.
-    Call command(const PaHostSlot &slot, const SelectionMask &mask, PaCommand &record);
+    // startCommand or stopCommand with a copy of the record and the mask.
+    Call command(bool start, const SelectionMask &mask, const PaCommand &record);
     // One of the three text message reports.
-    Call message(const PaHostSlot &slot, const PAInfo &record);
-    // A stop of a panel that is being closed: goes out although the channel is
-    // closed, and is no call of an open panel.
-    Call finalCommand(const PaHostSlot &slot, const SelectionMask &mask, PaCommand &record);
+    Call message(Report report, const PAInfo &record);
 
+    // Closes the channel as described above. False when the panel was deleted
+    // by one of the host calls made meanwhile.
+    bool close();
     bool isClosed() const { return m_closed; }
-    void close() { m_closed = true; }
 
     // Whether one of the panel's host calls is on the stack.
     bool isCalling() const { return m_depth > 0; }
-    // Run around every host call of the open panel: entered before it, left
-    // after it unless the panel was deleted meanwhile.
+    // Records waiting for the call on the stack to return.
+    int queued() const { return int(m_queue.size()); }
+    // Run around every host call: entered before it, left after it unless the
+    // panel was deleted meanwhile.
     void setCallHooks(std::function<void()> entered, std::function<void()> left);
 
 private:
-    template<class Invoke> Call call(bool framed, Invoke &&invoke);
+    struct Outgoing
+    {
+        enum Kind { Start, Stop, Message } kind = Start;
+        Report report = Added;
+        SelectionMask mask = {};
+        PaCommand command = {};
+        PAInfo message = {};
+    };
+    struct Told
+    {
+        bool on = false;
+        SelectionMask mask = {};
+        PaCommand start = {};
+    };
 
+    Call send(Outgoing &&entry);
+    // Calls the host with entry; false when the panel was deleted meanwhile.
+    bool deliver(Outgoing &entry);
+    template<class Invoke> bool call(Invoke &&invoke);
+    void remember(const Outgoing &entry);
+    Told &toldOf(const PaCommand &command);
+
+    const PanelConfig &m_config;
     int32_t m_context;
     bool m_closed = false;
+    bool m_flushing = false;
     int m_depth = 0;
+    std::deque<Outgoing> m_queue;
+    // The records the host is handed, and whether a call holds each.
+    SelectionMask m_mask = {};
+    PaCommand m_records[2] = {}; // the sources and the volume; monitoring
+    bool m_maskHeld = false;
+    bool m_recordHeld[2] = {false, false};
+    Told m_toldMonitoring;
+    Told m_toldSource;
     std::function<void()> m_entered;
     std::function<void()> m_left;
     // Shared with the calls on the stack, which find it false once the

@@ -40,12 +40,14 @@ private slots:
     void nullStartFunction();
 
     void countdown();
-    void countdownStepsFromTheTimeRead();
+    void countdownStepsFromTheStart();
+    void countdownEndsOnTime_data();
+    void countdownEndsOnTime();
     void countdownAtOrBelowZero_data();
     void countdownAtOrBelowZero();
     void operatorStopEndsCountdown();
-    void refusedStopKeepsSourceOn();
-    void refusedAutomaticStop();
+    void stopGoesWhereItsStartWent_data();
+    void stopGoesWhereItsStartWent();
     void volumeStartsNoTimer();
     void buttonCloseTimer();
     void statusIsStored();
@@ -326,7 +328,7 @@ void TestPanelCommand::countdown()
     }
 }
 
-void TestPanelCommand::countdownStepsFromTheTimeRead()
+void TestPanelCommand::countdownStepsFromTheStart()
 {
     Ready ready;
     prepare(ready, 10);
@@ -335,13 +337,49 @@ void TestPanelCommand::countdownStepsFromTheTimeRead()
     TestClock::advance(1500); // a late step
     panel->on_timeout();
     QCOMPARE(panel->session().remainingSeconds(), 9);
-    TestClock::advance(999); // 1,000 ms after the late step is not yet reached
+    // The next step is due two seconds after the start, not one after the
+    // late step: the countdown does not drift.
+    TestClock::advance(499);
     panel->on_timeout();
     QCOMPARE(panel->session().remainingSeconds(), 9);
     TestClock::advance(1);
     panel->on_timeout();
     QCOMPARE(panel->session().remainingSeconds(), 8);
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("8s"));
+    // A tick that comes seconds late takes every step that is due.
+    TestClock::advance(3000);
+    panel->on_timeout();
+    QCOMPARE(panel->session().remainingSeconds(), 5);
+    QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("5s"));
+}
+
+void TestPanelCommand::countdownEndsOnTime_data()
+{
+    QTest::addColumn<int>("tickMs");
+    QTest::newRow("every 100 ms") << 100;
+    QTest::newRow("late ticks, every 107 ms") << 107;
+    QTest::newRow("a busy loop, every 150 ms") << 150;
+    QTest::newRow("every 99 ms") << 99;
+}
+
+void TestPanelCommand::countdownEndsOnTime()
+{
+    // However late the ticks of a busy loop come, the stop goes out with the
+    // first tick at or after the end of the countdown.
+    QFETCH(int, tickMs);
+    Ready ready;
+    prepare(ready, 60);
+    MainForm *panel = ready.host->panel();
+    ready.host->click("btnOpenMicrophone");
+    qint64 elapsed = 0;
+    while (HostRecorder::commands().size() < 2 && elapsed < 70000) {
+        TestClock::advance(tickMs);
+        elapsed += tickMs;
+        panel->on_timeout();
+    }
+    QCOMPARE(HostRecorder::commands().size(), 2);
+    QVERIFY2(elapsed >= 60000 && elapsed < 60000 + tickMs,
+             qPrintable(QStringLiteral("stopped after %1 ms").arg(elapsed)));
 }
 
 void TestPanelCommand::countdownAtOrBelowZero_data()
@@ -396,54 +434,62 @@ void TestPanelCommand::operatorStopEndsCountdown()
     QCOMPARE(HostRecorder::commands().at(1).command.value, 0);
 }
 
-void TestPanelCommand::refusedStopKeepsSourceOn()
+void TestPanelCommand::stopGoesWhereItsStartWent_data()
 {
-    Ready ready;
-    prepare(ready);
-    MainForm *panel = ready.host->panel();
-    ready.host->click("btnOpenMicrophone");
-    // The operator empties the station selection, then tries to stop.
-    ready.host->selectStations("00", {});
-    QString seen;
-    answerNextDialog(QStringLiteral("btnYes"), &seen);
-    ready.host->click("btnCloseMicrophone");
-    QCOMPARE(seen, QStringLiteral("未选择车站！请先选择车站。"));
-    QCOMPARE(MainForm::lastMessageBoxResult, 1);
-    QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(panel->session().isBroadcasting());
-    for (QPushButton *button : panel->findChildren<QPushButton *>()) {
-        const QString name = button->objectName();
-        if ((name.startsWith(QLatin1String("btnOpen"))
-             || name.startsWith(QLatin1String("btnClose")))
-            && !name.endsWith(QLatin1String("Listen")))
-            QCOMPARE(button->isEnabled(), name == QLatin1String("btnCloseMicrophone"));
-    }
-    // With stations chosen again, the stop goes through.
-    ready.host->selectStations("1", {QStringLiteral("S1")});
-    ready.host->click("btnCloseMicrophone");
-    QCOMPARE(HostRecorder::commands().size(), 2);
-    QVERIFY(!panel->session().isBroadcasting());
+    QTest::addColumn<QString>("emptied");
+    QTest::addColumn<bool>("byCountdown");
+    QTest::newRow("stations emptied, stop button") << QStringLiteral("stations") << false;
+    QTest::newRow("zones emptied, stop button") << QStringLiteral("zones") << false;
+    QTest::newRow("stations emptied, countdown") << QStringLiteral("stations") << true;
+    QTest::newRow("zones emptied, countdown") << QStringLiteral("zones") << true;
+    QTest::newRow("other stations and zones, countdown") << QStringLiteral("changed") << true;
 }
 
-void TestPanelCommand::refusedAutomaticStop()
+void TestPanelCommand::stopGoesWhereItsStartWent()
 {
+    // A stop is never refused: whatever the selection is when it comes, it
+    // goes to the stations and zones of its start.
+    QFETCH(QString, emptied);
+    QFETCH(bool, byCountdown);
     Ready ready;
     prepare(ready, 1);
     MainForm *panel = ready.host->panel();
-    ready.host->click("btnOpenFAS");
-    // No zone any more when the countdown runs out.
-    ready.host->widget<QPushButton>("btnClearSelect")->click();
-    QString seen;
-    answerNextDialog(QStringLiteral("btnYes"), &seen);
-    TestClock::advance(1000);
-    panel->on_timeout();
-    QCOMPARE(seen, QStringLiteral("未选择区域！请先选择区域。"));
-    QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(panel->session().isBroadcasting());
+    ready.host->click("btnOpenMicrophone");
+    const HostCall start = HostRecorder::commands().first();
+    if (emptied == QLatin1String("stations")) {
+        ready.host->selectStations("00", {});
+    } else if (emptied == QLatin1String("zones")) {
+        ready.host->widget<QPushButton>("btnClearSelect")->click();
+    } else {
+        ready.host->selectStations("10", {QStringLiteral("S2")});
+        ready.host->widget<QPushButton>("btnClearSelect")->click();
+        ready.host->checkZones({4});
+    }
+    ModalWatch watch;
+    if (byCountdown) {
+        TestClock::advance(1000);
+        panel->on_timeout();
+    } else {
+        ready.host->click("btnCloseMicrophone");
+    }
+    QCOMPARE(watch.texts(), QStringList());
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    const HostCall &stop = calls.at(1);
+    QCOMPARE(stop.kind, HostCall::Stop);
+    QCOMPARE(stop.command.type, 2);
+    QCOMPARE(stop.command.value, 0);
+    QCOMPARE(stop.mask, start.mask);
+    QCOMPARE(stop.command.zoneBits, start.command.zoneBits);
+    QCOMPARE(QByteArray(stop.command.stationHex), QByteArray(start.command.stationHex));
+    QVERIFY(!panel->session().isBroadcasting());
     QVERIFY(!timerNamed(panel, "countdownTimer")->isActive());
-    QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("0s"));
-    QVERIFY(ready.host->widget<QPushButton>("btnCloseFAS")->isEnabled());
-    QVERIFY(!ready.host->widget<QPushButton>("btnCloseMicrophone")->isEnabled());
+    QVERIFY(ready.host->widget<QLabel>("lbMicrophoneTime")->isHidden());
+    for (QPushButton *button : panel->findChildren<QPushButton *>()) {
+        const QString name = button->objectName();
+        if (name.startsWith(QLatin1String("btnOpen")) || name.startsWith(QLatin1String("btnClose")))
+            QVERIFY2(button->isEnabled(), qPrintable(name));
+    }
 }
 
 void TestPanelCommand::volumeStartsNoTimer()
@@ -554,8 +600,11 @@ void TestPanelCommand::closeDuringModal_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QList<int>>("stops");
-    QTest::newRow("refused stop") << QStringLiteral("stop") << QList<int>{3, 2};
-    QTest::newRow("refused automatic stop") << QStringLiteral("countdown") << QList<int>{3, 2};
+    QTest::newRow("station dialog, source on") << QStringLiteral("stations source")
+                                               << QList<int>{3, 2};
+    // The countdown ends while the dialog runs: its stop goes out at once.
+    QTest::newRow("station dialog, countdown ends")
+            << QStringLiteral("stations countdown") << QList<int>{2, 3};
     QTest::newRow("refused start") << QStringLiteral("start") << QList<int>{3};
     QTest::newRow("delete question") << QStringLiteral("delete") << QList<int>{3};
     QTest::newRow("station dialog") << QStringLiteral("stations") << QList<int>{3};
@@ -573,10 +622,11 @@ void TestPanelCommand::closeDuringModal()
     PanelHost &host = *ready.host;
     QPointer<MainForm> panel = host.panel();
     host.click("btnOpenListen");
-    const bool withSource = how == QLatin1String("stop") || how == QLatin1String("countdown");
+    const bool withSource = how.startsWith(QLatin1String("stations "));
     if (withSource)
         host.click("btnOpenMicrophone");
-    host.selectStations("", {});
+    else
+        host.selectStations("", {});
     HostRecorder::clear();
 
     // The host closes the panel from a timer while the dialog's loop runs.
@@ -592,20 +642,19 @@ void TestPanelCommand::closeDuringModal()
         dialog = modal;
         hookWhileOpen = CMyMessageDlg::hookHandle() || StationSel::hookHandle()
                 || CAddInfoDlg::hookHandle();
+        if (how == QLatin1String("stations countdown")) {
+            TestClock::advance(1000);
+            panel->on_timeout();
+        }
         host.close();
     });
     poll->start();
 
-    if (how == QLatin1String("stop")) {
-        host.widget<QPushButton>("btnCloseMicrophone")->click();
-    } else if (how == QLatin1String("countdown")) {
-        TestClock::advance(1000);
-        panel->on_timeout();
-    } else if (how == QLatin1String("start")) {
+    if (how == QLatin1String("start")) {
         host.widget<QPushButton>("btnOpenFAS")->click();
     } else if (how == QLatin1String("delete")) {
         host.widget<QPushButton>("btnDelectInfo")->click();
-    } else if (how == QLatin1String("stations")) {
+    } else if (how.startsWith(QLatin1String("stations"))) {
         host.widget<QPushButton>("btnSelectStation")->click();
     } else {
         host.widget<QPushButton>("btnAddInfo")->click();
@@ -662,8 +711,8 @@ void TestPanelCommand::nestedNoticesAreReleased()
     ready.host->click("btnOpenMicrophone");
     ready.host->widget<QPushButton>("btnClearSelect")->click();
 
-    // Outer notice: monitoring without a zone. While it is up, the countdown
-    // runs out and its refused stop shows a second notice inside the first.
+    // Outer notice: monitoring without a zone. While it is up, the operator
+    // asks for monitoring again and a second notice comes up inside the first.
     // (A timer does not fire again while its own slot runs, so the inner
     // dialog has a timer of its own.)
     QPointer<QWidget> outer;
@@ -687,8 +736,8 @@ void TestPanelCommand::nestedNoticesAreReleased()
         poll.stop();
         outer = modal;
         innerPoll.start();
-        TestClock::advance(1000);
-        panel->on_timeout(); // runs the inner notice's loop
+        // Runs the inner notice's loop.
+        ready.host->widget<QPushButton>("btnOpenListen")->click();
         outer->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
     });
     poll.start();
@@ -712,7 +761,7 @@ void TestPanelCommand::noticeInsideStationDialogThenClose()
     host.widget<QPushButton>("btnClearSelect")->click();
     HostRecorder::clear();
 
-    // The station dialog is open when the countdown's refused stop shows its
+    // The station dialog is open when a refused monitoring start shows its
     // notice; the host closes the panel while both loops run.
     QPointer<QWidget> stations;
     QPointer<QWidget> notice;
@@ -735,8 +784,8 @@ void TestPanelCommand::noticeInsideStationDialogThenClose()
         poll.stop();
         stations = modal;
         innerPoll.start();
-        TestClock::advance(1000);
-        panel->on_timeout(); // returns at once when the panel is gone
+        // Returns at once when the panel is gone.
+        QMetaObject::invokeMethod(panel, "on_btnOpenListen_clicked");
     });
     poll.start();
     host.widget<QPushButton>("btnSelectStation")->click();

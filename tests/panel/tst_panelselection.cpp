@@ -188,10 +188,14 @@ void TestPanelSelection::stationsChangeWhileBroadcasting()
     host.click("btnOpenMicrophone");
     runStationDialog(host, {1}, "btnConfirm");
     host.click("btnCloseMicrophone");
+    // The stop goes to the stations of its start; the next start takes the
+    // new ones.
+    host.click("btnOpenMicrophone");
     const QList<HostCall> calls = HostRecorder::commands();
-    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.size(), 3);
     QCOMPARE(QByteArray(calls.at(0).command.stationHex), QByteArray("1"));
-    QCOMPARE(QByteArray(calls.at(1).command.stationHex), QByteArray("2"));
+    QCOMPARE(QByteArray(calls.at(1).command.stationHex), QByteArray("1"));
+    QCOMPARE(QByteArray(calls.at(2).command.stationHex), QByteArray("2"));
 }
 
 void TestPanelSelection::zoneMaskBits_data()

@@ -32,7 +32,7 @@ private slots:
     void secondStartRefused();
     void startRefusedWithoutZone();
     void monitoringBesideSource();
-    void monitoringStopRefused();
+    void monitoringStopWithoutSelection();
     void monitoringStopWhenOff();
     void reshowKeepsMonitoring();
     void reshowKeepsSource_data();
@@ -325,18 +325,27 @@ void TestPanelSources::monitoringBesideSource()
     QCOMPARE(openListen->styleSheet(), ButtonStyle::button(ButtonStyle::normalColour));
 }
 
-void TestPanelSources::monitoringStopRefused()
+void TestPanelSources::monitoringStopWithoutSelection()
 {
+    // The stop of monitoring is never refused: it goes where its start went.
     Ready ready;
     prepare(ready);
     ready.host->click("btnOpenListen");
     ready.host->selectStations("000", {});
+    ready.host->widget<QPushButton>("btnClearSelect")->click();
     ModalWatch watch;
     ready.host->click("btnCloseListen");
-    QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择车站！请先选择车站。")});
-    QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(ready.host->panel()->session().isListening());
-    QVERIFY(!ready.host->widget<QPushButton>("btnOpenListen")->isEnabled());
+    QCOMPARE(watch.texts(), QStringList());
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(1).kind, HostCall::Stop);
+    QCOMPARE(calls.at(1).command.type, 3);
+    QCOMPARE(calls.at(1).command.value, 0);
+    QCOMPARE(calls.at(1).mask, calls.at(0).mask);
+    QCOMPARE(calls.at(1).command.zoneBits, calls.at(0).command.zoneBits);
+    QCOMPARE(QByteArray(calls.at(1).command.stationHex), QByteArray(calls.at(0).command.stationHex));
+    QVERIFY(!ready.host->panel()->session().isListening());
+    QVERIFY(ready.host->widget<QPushButton>("btnOpenListen")->isEnabled());
 }
 
 void TestPanelSources::monitoringStopWhenOff()
