@@ -1,6 +1,7 @@
 #ifndef PAHOST_WIN32_HOSTOPTIONS_H
 #define PAHOST_WIN32_HOSTOPTIONS_H
 
+#include <stdint.h>
 #include <wchar.h>
 
 /* Command-line options of pa-host-win32. */
