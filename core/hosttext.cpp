@@ -3,6 +3,63 @@
 #include <QTextCodec>
 
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// One converter for each direction, made once and used for every field. The
+// codec's conversions without a state of their own make and free a converter
+// each time, which costs more than the conversion of a short field; with a
+// state the converter keeps an incomplete sequence at the end of one text for
+// the start of the next, so after every text the state is given a line feed
+// on its own and what that yields is dropped. The field's own result is then
+// what a conversion without a state gives.
+struct Converters
+{
+    std::mutex mutex;
+    QTextCodec::ConverterState toUnicode;
+    QTextCodec::ConverterState fromUnicode;
+};
+
+Converters &converters()
+{
+    static Converters c;
+    return c;
+}
+
+QString toUnicode(QTextCodec *codec, const char *bytes, int size)
+{
+    Converters &c = converters();
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    const QString text = codec->toUnicode(bytes, size, &c.toUnicode);
+    codec->toUnicode("\n", 1, &c.toUnicode);
+    c.toUnicode.invalidChars = 0;
+    return text;
+}
+
+QByteArray fromUnicode(QTextCodec *codec, const QChar *text, int size)
+{
+    Converters &c = converters();
+    const std::lock_guard<std::mutex> lock(c.mutex);
+    const QByteArray bytes = codec->fromUnicode(text, size, &c.fromUnicode);
+    const QChar lineFeed(QLatin1Char('\n'));
+    codec->fromUnicode(&lineFeed, 1, &c.fromUnicode);
+    c.fromUnicode.invalidChars = 0;
+    return bytes;
+}
+
+// The length in bytes of the GB18030 character that starts at bytes[at]: one
+// byte below 0x80, four when a digit follows the lead byte, two otherwise.
+int characterLength(const QByteArray &bytes, int at)
+{
+    const unsigned char lead = static_cast<unsigned char>(bytes.at(at));
+    if (lead < 0x80 || at + 1 >= bytes.size())
+        return 1;
+    const unsigned char next = static_cast<unsigned char>(bytes.at(at + 1));
+    return next >= 0x30 && next <= 0x39 ? 4 : 2;
+}
+
+} // namespace
 
 QTextCodec *HostText::codec()
 {
@@ -22,34 +79,32 @@ QByteArray HostText::bytes(const char *field, int fieldSize)
 
 QString HostText::decode(const char *field, int fieldSize)
 {
-    const QByteArray raw = bytes(field, fieldSize);
-    return codec()->toUnicode(raw.constData(), raw.size());
+    if (!field || fieldSize <= 0)
+        return QString();
+    const void *nul = std::memchr(field, '\0', size_t(fieldSize));
+    const int length = nul ? int(static_cast<const char *>(nul) - field) : fieldSize;
+    return toUnicode(codec(), field, length);
 }
 
 QByteArray HostText::encode(const QString &text, int maxBytes)
 {
     if (maxBytes <= 0)
         return QByteArray();
-    QByteArray whole = codec()->fromUnicode(text);
+    QByteArray whole = fromUnicode(codec(), text.constData(), text.size());
     if (whole.size() <= maxBytes)
         return whole;
 
-    // Too long: take whole characters (a surrogate pair is one character) for
-    // as long as they fit.
-    QByteArray result;
-    result.reserve(maxBytes);
-    int i = 0;
-    while (i < text.size()) {
-        int length = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            length = 2;
-        const QByteArray piece = codec()->fromUnicode(text.constData() + i, length);
-        if (result.size() + piece.size() > maxBytes)
+    // Too long: whole characters for as long as they fit. The encoding has no
+    // shifts, so each character's bytes stand on their own in the whole text.
+    int length = 0;
+    while (length < whole.size()) {
+        const int next = length + characterLength(whole, length);
+        if (next > maxBytes)
             break;
-        result += piece;
-        i += length;
+        length = next;
     }
-    return result;
+    whole.truncate(length);
+    return whole;
 }
 
 int HostText::write(const QString &text, char *field, int fieldSize)

@@ -20,6 +20,8 @@ private slots:
     void readsUpToNulOrFieldEnd();
     void writeCutsOnCharacterBoundary_data();
     void writeCutsOnCharacterBoundary();
+    void fieldsAreDecodedOnTheirOwn_data();
+    void fieldsAreDecodedOnTheirOwn();
     void slotsResolveRegisteredPointers();
     void catalogueSlotWithoutPointerReadsNull();
 };
@@ -83,6 +85,31 @@ void TestHostBoundary::writeCutsOnCharacterBoundary()
     // What was written decodes back to a prefix of the text.
     const QString decoded = HostText::decode(field, fieldSize);
     QVERIFY(decoded.isEmpty() || text.startsWith(decoded));
+}
+
+void TestHostBoundary::fieldsAreDecodedOnTheirOwn_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::newRow("a lead byte at the end") << QByteArray("ab\xb1");
+    QTest::newRow("half of a four-byte character") << QByteArray("\x81\x30");
+    QTest::newRow("three of its four bytes") << QByteArray("\x81\x30\x81");
+    QTest::newRow("bytes that are no GB18030") << QByteArray("\xff\xff\x80");
+}
+
+void TestHostBoundary::fieldsAreDecodedOnTheirOwn()
+{
+    // What one field ends with, an incomplete character say, never reaches
+    // the next field read or written.
+    QFETCH(QByteArray, first);
+    const QString alone = HostText::codec()->toUnicode(first);
+    QCOMPARE(HostText::decode(first.constData(), first.size()), alone);
+    QCOMPARE(HostText::decode("\xb1\xb1", 2), QString::fromUtf8("北"));
+    QCOMPARE(HostText::decode("A", 1), QStringLiteral("A"));
+    // A lone half of a surrogate pair as the last unit of a text.
+    const QString cut = QStringLiteral("x") + QChar(0xd83d);
+    QCOMPARE(HostText::encode(cut, 16), HostText::codec()->fromUnicode(cut));
+    QCOMPARE(HostText::encode(QStringLiteral("A"), 16), QByteArray("A"));
+    QCOMPARE(HostText::encode(QString::fromUtf8("北"), 16), QByteArray("\xb1\xb1"));
 }
 
 static void PA_CDECL recordingCommand(const unsigned char *, PaCommand *, int) { }
