@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
-TextMessages::TextMessages(const QVector<PAInfo> &initial)
+TextMessages::TextMessages(const QList<PAInfo> &initial)
     : m_records(initial)
-{ }
+{
+    m_keys.reserve(initial.size());
+    for (int i = 0; i < initial.size(); ++i)
+        m_keys.append(++m_lastKey);
+}
 
 QString TextMessages::title(int index) const
 {
@@ -36,14 +40,20 @@ bool TextMessages::isIdFree(int candidate, const QList<int> &sortedIds)
 
 int TextMessages::nextId() const
 {
-    QList<int> ids;
+    QVector<int> ids;
     ids.reserve(m_records.size());
-    for (const PAInfo &record : m_records)
-        ids.append(record.id);
-    if (ids.size() > 1)
-        std::sort(ids.begin(), ids.end());
+    for (int i = 0; i < m_records.size(); ++i) {
+        if (!m_marked || m_keys.at(i) != m_marked)
+            ids.append(m_records.at(i).id);
+    }
+    std::sort(ids.begin(), ids.end());
+    // The first candidate that isIdFree() finds free, without walking the
+    // identifiers for each: the walk of candidate c looks at the first c
+    // identifiers at most and finds c free exactly when fewer than c are in
+    // use or the c-th of them is above c.
+    const int used = ids.size();
     for (int candidate = 1; candidate <= highestId; ++candidate) {
-        if (isIdFree(candidate, ids))
+        if (used < candidate || ids.at(candidate - 1) > candidate)
             return candidate;
     }
     return 0;
@@ -53,6 +63,7 @@ int TextMessages::add(PAInfo &record)
 {
     record.id = nextId();
     m_records.append(record);
+    m_keys.append(++m_lastKey);
     return m_records.size() - 1;
 }
 
@@ -71,17 +82,24 @@ int TextMessages::add(const QString &title, const QString &content)
     return add(added);
 }
 
-int TextMessages::modify(const PAInfo &record)
+int TextMessages::firstWithId(int32_t id) const
 {
     for (int i = 0; i < m_records.size(); ++i) {
-        PAInfo &entry = m_records[i];
-        if (entry.id != record.id)
-            continue;
-        CommandFields::copyTextField(entry.title, record.title, int(sizeof entry.title));
-        CommandFields::copyTextField(entry.content, record.content, int(sizeof entry.content));
-        return i;
+        if (m_records.at(i).id == id && !(m_marked && m_keys.at(i) == m_marked))
+            return i;
     }
     return -1;
+}
+
+int TextMessages::modify(const PAInfo &record)
+{
+    const int i = firstWithId(record.id);
+    if (i < 0)
+        return -1;
+    PAInfo &entry = m_records[i];
+    CommandFields::copyTextField(entry.title, record.title, int(sizeof entry.title));
+    CommandFields::copyTextField(entry.content, record.content, int(sizeof entry.content));
+    return i;
 }
 
 int TextMessages::modify(int32_t id, const QString &title, const QString &content)
@@ -93,11 +111,36 @@ int TextMessages::modify(int32_t id, const QString &title, const QString &conten
 
 int TextMessages::removeFirst(int32_t id)
 {
-    for (int i = 0; i < m_records.size(); ++i) {
-        if (m_records.at(i).id == id) {
-            m_records.removeAt(i);
-            return i;
-        }
+    const int i = firstWithId(id);
+    if (i >= 0) {
+        m_records.removeAt(i);
+        m_keys.removeAt(i);
     }
-    return -1;
+    return i;
+}
+
+bool TextMessages::markForDeletion(int32_t id)
+{
+    if (m_marked)
+        return false;
+    const int i = firstWithId(id);
+    if (i < 0)
+        return false;
+    m_marked = m_keys.at(i);
+    return true;
+}
+
+bool TextMessages::isMarked(int index) const
+{
+    return m_marked && contains(index) && m_keys.at(index) == m_marked;
+}
+
+void TextMessages::removeMarked()
+{
+    const int i = m_marked ? m_keys.indexOf(m_marked) : -1;
+    m_marked = 0;
+    if (i >= 0) {
+        m_records.removeAt(i);
+        m_keys.removeAt(i);
+    }
 }

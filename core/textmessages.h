@@ -9,9 +9,16 @@
 
 // A panel's text broadcast messages: the host's messages to begin with (at
 // most the 140 a block holds), then as the operator adds, changes and deletes
-// them. A new message gets the identifier the walk of isIdFree() finds first
+// them (each record on its own, so a long list grows without moving it). A
+// new message gets the identifier the walk of isIdFree() finds first
 // among 1 to 999, or 0 when none is free; every byte of a record that the
 // operator does not edit travels unchanged.
+//
+// Deleting takes two steps, as the host is told before the message leaves:
+// markForDeletion() picks the message that goes, removeMarked() removes it.
+// In between (the host's call, in which the operator may go on working) the
+// marked message counts as gone already: no new message is kept from its
+// identifier, and it cannot be changed or deleted again.
 class TextMessages
 {
 public:
@@ -19,12 +26,12 @@ public:
     static constexpr int highestId = 999;
 
     TextMessages() = default;
-    explicit TextMessages(const QVector<PAInfo> &initial);
+    explicit TextMessages(const QList<PAInfo> &initial);
 
     int size() const { return m_records.size(); }
     bool isEmpty() const { return m_records.isEmpty(); }
     const PAInfo &at(int index) const { return m_records.at(index); }
-    const QVector<PAInfo> &records() const { return m_records; }
+    const QList<PAInfo> &records() const { return m_records; }
     bool contains(int index) const { return index >= 0 && index < m_records.size(); }
     QString title(int index) const;
     QString content(int index) const;
@@ -55,8 +62,23 @@ public:
     // Removes the first message with identifier id; its index, or -1.
     int removeFirst(int32_t id);
 
+    // Marks the first message with identifier id as the one to go; false when
+    // there is none (or it is marked already).
+    bool markForDeletion(int32_t id);
+    // Whether the message of index is the one marked.
+    bool isMarked(int index) const;
+    // Removes the marked message, if it is still there.
+    void removeMarked();
+
 private:
-    QVector<PAInfo> m_records;
+    // The first message with identifier id that is not marked, or -1.
+    int firstWithId(int32_t id) const;
+
+    QList<PAInfo> m_records;
+    // A key for each message, never used twice; 0 is none.
+    QVector<quint32> m_keys;
+    quint32 m_lastKey = 0;
+    quint32 m_marked = 0;
 };
 
 #endif // PAPANEL_TEXTMESSAGES_H
