@@ -189,12 +189,20 @@ BroadcastSession::Outcome BroadcastSession::checkSelection() const
 // ---------------------------------------------------------------------------
 // Records
 
+void BroadcastSession::setShownText(const QString &text)
+{
+    if (text == m_shownText)
+        return;
+    m_shownText = text;
+    HostText::write(text, m_shownTextField, int(sizeof m_shownTextField));
+}
+
 void BroadcastSession::fillCommand()
 {
     m_command.marker = 1;
     m_command.playCount = m_playCount;
     m_command.reserved20 = 0;
-    HostText::write(m_shownText, m_command.text, sizeof m_command.text);
+    std::memcpy(m_command.text, m_shownTextField, sizeof m_command.text);
     int zoneBits = 0;
     for (int k = 0; k < PA_MAX_ZONES; ++k) {
         if (isZoneBoxShown(k + 1) && m_zoneChecked[k])
@@ -356,8 +364,8 @@ BroadcastSession::Outcome BroadcastSession::tick()
     m_countdownSteps = due;
     // A count near the lowest int stays there rather than wrapping round to
     // the highest; it is below 1 all the same and stops the source.
-    m_remainingSeconds = int(std::max<qint64>(qint64(m_remainingSeconds) - steps,
-                                               std::numeric_limits<int>::min()));
+    m_remainingSeconds = int(
+            std::max<qint64>(qint64(m_remainingSeconds) - steps, std::numeric_limits<int>::min()));
     if (m_remainingSeconds > 0)
         return Outcome::Done;
     return stopSource(m_command.type);
@@ -418,15 +426,18 @@ BroadcastSession::Outcome BroadcastSession::deleteMessage(int index)
 {
     if (isClosed())
         return Outcome::Closed;
-    if (!m_messages.contains(index))
+    if (!m_messages.contains(index) || m_messages.isMarked(index))
         return Outcome::Ignored;
     const PAInfo copy = m_messages.at(index);
-    // The host hears of it before it leaves the list.
+    // The first message with its identifier goes; the host hears of it
+    // before it leaves the list.
+    if (!m_messages.markForDeletion(copy.id))
+        return Outcome::Ignored;
     const Outcome told = notifyTextMessageDeleted(copy);
-    if (told != Outcome::Done)
+    if (told == Outcome::Gone)
         return told;
-    m_messages.removeFirst(copy.id);
-    return Outcome::Done;
+    m_messages.removeMarked();
+    return told;
 }
 
 BroadcastSession::Outcome BroadcastSession::notifyTextMessageAdded(int index)

@@ -97,7 +97,7 @@ public:
     void setCatalogueIndex(PanelConfig::Catalogue which, int index);
     int catalogueIndex(PanelConfig::Catalogue which) const;
     // The text the message editor shows, as plain text: every record carries it.
-    void setShownText(const QString &text) { m_shownText = text; }
+    void setShownText(const QString &text);
     const QString &shownText() const { return m_shownText; }
 
     // ---- Stations and zones
@@ -199,6 +199,8 @@ private:
     int m_playCount = 0;
     int m_catalogueIndex[2] = {-1, -1};
     QString m_shownText;
+    // What the records carry of it: GB18030, cut to the field, NUL-terminated.
+    char m_shownTextField[sizeof(PaCommand::text)] = {};
 
     bool m_broadcasting = false;
     bool m_listening = false;

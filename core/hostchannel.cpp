@@ -92,12 +92,15 @@ HostChannel::Call HostChannel::send(Outgoing &&entry)
 {
     if (m_closed)
         return Call::Closed;
-    m_queue.push_back(std::move(entry));
     // Inside one of the panel's calls, or while the queue goes out: it waits.
-    if (m_depth > 0 || m_flushing)
+    if (m_depth > 0 || m_flushing) {
+        m_queue.push_back(std::move(entry));
         return Call::Done;
+    }
 
     m_flushing = true;
+    if (!deliver(entry))
+        return Call::Gone;
     while (!m_queue.empty() && !m_closed) {
         // The call gets a copy of its own: the queue may grow meanwhile.
         Outgoing current = std::move(m_queue.front());

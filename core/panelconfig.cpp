@@ -78,5 +78,5 @@ int PanelConfig::zoneRecordNumber(int index) const
 
 int PanelConfig::refreshIntervalMs() const
 {
-    return std::max(0, m_uiRefreshMs);
+    return std::max(minimumRefreshMs, m_uiRefreshMs);
 }

@@ -4,6 +4,7 @@
 #include <papanel/hostinterface.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVector>
 
@@ -49,7 +50,9 @@ public:
 
     int buttonCloseSeconds() const { return m_buttonCloseSeconds; }
     // The host's refresh interval as it gave it; refreshIntervalMs() as the
-    // panel's timer takes it.
+    // panel's timer takes it: never below minimumRefreshMs, so that an
+    // interval of 0 or less does not keep an idle panel busy.
+    static constexpr int minimumRefreshMs = 100;
     int uiRefreshMs() const { return m_uiRefreshMs; }
     int refreshIntervalMs() const;
     int broadcastSeconds() const { return m_broadcastSeconds; }
@@ -59,7 +62,7 @@ public:
     const QByteArray &groupNo() const { return m_groupNo; }
 
     // The host's text messages, at most 140.
-    const QVector<PAInfo> &textMessages() const { return m_textMessages; }
+    const QList<PAInfo> &textMessages() const { return m_textMessages; }
 
     const QVector<CatalogueItem> &catalogue(Catalogue which) const
     {
@@ -82,7 +85,7 @@ private:
     int m_broadcastSeconds = 0;
     int m_stationLock = 0;
     QByteArray m_groupNo;
-    QVector<PAInfo> m_textMessages;
+    QList<PAInfo> m_textMessages;
     QVector<CatalogueItem> m_preRecord;
     QVector<CatalogueItem> m_bgMusic;
     PaHostSlot m_functions[5] = {};

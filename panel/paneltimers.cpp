@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 enum class TimerRun { Repeating, SingleShot };
@@ -34,7 +36,7 @@ void setRunning(QTimer *timer, bool running)
 
 PanelTimers::PanelTimers(MainForm *panel, int refreshIntervalMs)
     : countdownTimer(
-            panelTimer(panel, "countdownTimer", 100, TimerRun::Repeating, &MainForm::on_timeout))
+            panelTimer(panel, "countdownTimer", 100, TimerRun::SingleShot, &MainForm::on_timeout))
     , buttonCloseTimer(panelTimer(panel, "buttonCloseTimer", 100, TimerRun::Repeating,
                                   &MainForm::on_timerBtnClose))
     , clearSelectTimer(panelTimer(panel, "clearSelectTimer", 10000, TimerRun::SingleShot,
@@ -42,11 +44,19 @@ PanelTimers::PanelTimers(MainForm *panel, int refreshIntervalMs)
     , initTimer(panelTimer(panel, "initTimer", 0, TimerRun::SingleShot, &MainForm::on_initUI))
     , uiStateTimer(panelTimer(panel, "uiStateTimer", refreshIntervalMs, TimerRun::Repeating,
                               &MainForm::on_timerUpdateUiState))
-{ }
+{
+    // The countdown's steps are due at whole seconds after the start; its
+    // timer is set to the next of them, to the millisecond.
+    countdownTimer->setTimerType(Qt::PreciseTimer);
+}
 
 void PanelTimers::follow(const BroadcastSession &session)
 {
-    setRunning(countdownTimer, session.isCountdownRunning());
+    const qint64 next = session.nextStepInMs();
+    if (next < 0)
+        countdownTimer->stop();
+    else
+        countdownTimer->start(int(std::min<qint64>(next, 1000)));
     setRunning(buttonCloseTimer, session.isButtonCloseRunning());
 }
 

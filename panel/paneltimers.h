@@ -6,10 +6,11 @@ class MainForm;
 class QTimer;
 
 // The timers of one panel, children of it under the object names the panel
-// is known by, each driving its slot: countdownTimer (on_timeout) and
-// buttonCloseTimer (on_timerBtnClose) every 100 ms while the session has them
-// running, initTimer (on_initUI) 10 ms after each show, uiStateTimer
-// (on_timerUpdateUiState) at the refresh interval, and clearSelectTimer
+// is known by, each driving its slot: countdownTimer (on_timeout) at the next
+// step of the session's countdown, to the millisecond, while it runs;
+// buttonCloseTimer (on_timerBtnClose) every 100 ms while the session has it
+// running; initTimer (on_initUI) 10 ms after each show; uiStateTimer
+// (on_timerUpdateUiState) at the refresh interval; and clearSelectTimer
 // (on_timeout_clearSelect), which nothing starts.
 class PanelTimers
 {

@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <cstring>
+#include <limits>
 #include <QTextEdit>
 
 // Construction from the host blocks and the deferred initialisation.
@@ -38,6 +41,8 @@ private slots:
     void unselectableOwnStation_data();
     void unselectableOwnStation();
     void listeningButtonsAfterInit();
+    void refreshIntervalFloor_data();
+    void refreshIntervalFloor();
 
 private:
     QTemporaryDir root;
@@ -348,4 +353,34 @@ void TestPanelInit::listeningButtonsAfterInit()
 }
 
 QTEST_MAIN(TestPanelInit)
+void TestPanelInit::refreshIntervalFloor_data()
+{
+    QTest::addColumn<int>("hostMs");
+    QTest::addColumn<int>("intervalMs");
+    QTest::newRow("0") << 0 << 100;
+    QTest::newRow("-1") << -1 << 100;
+    QTest::newRow("lowest int") << std::numeric_limits<int>::min() << 100;
+    QTest::newRow("1") << 1 << 100;
+    QTest::newRow("100") << 100 << 100;
+    QTest::newRow("1000") << 1000 << 1000;
+}
+
+void TestPanelInit::refreshIntervalFloor()
+{
+    // An interval of 0 or less made the idle panel busy-loop; the panel's
+    // timer never runs faster than every 100 ms.
+    QFETCH(int, hostMs);
+    QFETCH(int, intervalMs);
+    PanelBlocks blocks;
+    blocks.stations().uiRefreshMs = hostMs;
+    PanelHost host(blocks);
+    auto *timer = host.panel()->findChild<QTimer *>(QStringLiteral("uiStateTimer"));
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), intervalMs);
+    QSignalSpy fired(timer, &QTimer::timeout);
+    QTest::qWait(350);
+    QVERIFY2(fired.count() <= 350 / intervalMs + 1, qPrintable(QString::number(fired.count())));
+}
+
 #include "tst_panelinit.moc"

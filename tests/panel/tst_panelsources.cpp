@@ -41,6 +41,8 @@ private slots:
     void reshowKeepsStationsWhileOn();
 
     void volumePressAtLeftEnd();
+    void volumePressBesideTheGroove_data();
+    void volumePressBesideTheGroove();
     void volumeDrag();
     void volumeKeyboardAndWheelSendNothing();
     void volumeRefusedWithoutZone();
@@ -524,6 +526,34 @@ void TestPanelSources::volumePressAtLeftEnd()
     QCOMPARE(ready.host->widget<QLabel>("lbVolume")->text(), QStringLiteral("0%"));
     for (const HostCall &call : calls)
         QCOMPARE(call.kind, HostCall::Start);
+}
+
+void TestPanelSources::volumePressBesideTheGroove_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("value");
+    QTest::newRow("left of the slider") << -5 << 0;
+    QTest::newRow("far left") << -100000 << 0;
+    QTest::newRow("right of the slider") << 10000 << 100;
+}
+
+void TestPanelSources::volumePressBesideTheGroove()
+{
+    // A press the slider takes outside its range still sends a volume inside
+    // 0 to 100.
+    QFETCH(int, x);
+    QFETCH(int, value);
+    Ready ready;
+    prepare(ready);
+    auto *slider = ready.host->widget<QSlider>("horizSliderVolume");
+    const QPoint at(x, slider->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    const QList<HostCall> calls = HostRecorder::commands();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.at(0).command.type, 5);
+    QCOMPARE(calls.at(0).command.value, value);
 }
 
 void TestPanelSources::volumeDrag()
