@@ -34,9 +34,9 @@ PanelRegistry &PanelRegistry::instance()
     return *panelRegistry();
 }
 
-bool PanelRegistry::showDialog(const WindowPlacement *placement,
-                               const StationConfigBlock *stations, const ZoneConfigBlock *zones,
-                               const AudioConfigBlock *audio, int32_t hostContext)
+bool PanelRegistry::showDialog(const WindowPlacement *placement, const StationConfigBlock *stations,
+                               const ZoneConfigBlock *zones, const AudioConfigBlock *audio,
+                               int32_t hostContext)
 {
     if (!placement || !stations || !zones || !audio)
         return false;
@@ -114,12 +114,34 @@ void PanelRegistry::keepUntilDeleted(QObject *object)
 
 PanelRegistry::~PanelRegistry()
 {
-    // The library is being unloaded: a deletion still waiting in the event
-    // queue would run code that is gone by then, so it happens now.
+    closeEverything();
+}
+
+void PanelRegistry::closeAll()
+{
+    if (!panelRegistry.isDestroyed() && panelRegistry.exists())
+        panelRegistry()->closeEverything();
+}
+
+void PanelRegistry::closeEverything()
+{
+    // Without an application there are no widgets to close.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
+    while (!m_entries.isEmpty()) {
+        const PanelEntry entry = m_entries.takeFirst();
+        const QPointer<MainForm> panel = entry.panel;
+        if (panel)
+            panel->shutDown();
+        delete entry.container.data();
+        if (panel)
+            delete panel.data();
+    }
+    // A deletion still waiting in the event queue would run code that is gone
+    // by then, so it happens now.
     for (const QPointer<QObject> &object : qAsConst(m_deferred))
         delete object.data();
+    m_deferred.clear();
 }
 
 void PanelRegistry::moveDialog(const WindowPlacement *placement)

@@ -14,9 +14,16 @@ class PanelRegistry
 public:
     static PanelRegistry &instance();
     PanelRegistry() = default;
-    // Deletes the panels and containers whose deletion still waits for the
-    // event loop (the library is being unloaded).
+    // The library is being unloaded: closes what is still open (closeAll()).
     ~PanelRegistry();
+
+    // The library is being unloaded: every panel still open is closed as
+    // CloseDialog closes it (its stops go out, monitoring first), oldest
+    // first, and deleted at once with its container, and so is every panel
+    // and container whose deletion still waits for the event loop. Nothing of
+    // them is left to run once the library's code is gone. Does nothing when
+    // the registry is gone already.
+    static void closeAll();
 
     // Creates a container on the placement's window, a panel inside it from
     // copies of the blocks, registers and shows them. Returns false and creates
@@ -33,6 +40,7 @@ public:
 
 private:
     void keepUntilDeleted(QObject *object);
+    void closeEverything();
 
     QList<PanelEntry> m_entries;
     QList<QPointer<QObject>> m_deferred; // closed, deleted by the event loop

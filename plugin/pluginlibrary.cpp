@@ -4,6 +4,7 @@
 #include "platform/platformcheck.h"
 #include "platform/qmfcapp.h"
 #include "plugin/panellanguage.h"
+#include "plugin/panelregistry.h"
 
 #include <QCoreApplication>
 
@@ -84,6 +85,9 @@ void PluginLibrary::load(void *instance)
 
 void PluginLibrary::unload()
 {
+    // A host that unloads the library with panels open still gets their
+    // stops, and is left with nothing of them that could run afterwards.
+    PanelRegistry::closeAll();
     PanelLanguage::remove();
     if (applicationFlag())
         QCoreApplication::exit(0);

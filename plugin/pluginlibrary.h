@@ -12,9 +12,9 @@ public:
     // line and leaves the library inert. Otherwise puts the translator of the
     // language PAPANEL_LANG asks for on the application (none for Chinese).
     static void load(void *instance);
-    // Takes the library's translator off the application, ends the
-    // application object the library created, if any, and unregisters the
-    // resources.
+    // Closes the panels still open (their stops go out), takes the library's
+    // translator off the application, ends the application object the
+    // library created, if any, and unregisters the resources.
     static void unload();
 };
 

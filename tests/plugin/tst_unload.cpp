@@ -1,0 +1,235 @@
+// A host that unloads the library (dlclose) with panels still open, without
+// CloseDialog: the panels' stops still reach it, monitoring first, and nothing
+// of the library is left in the host's application to run once its code is
+// gone. The host has its own application object and operates the panels'
+// widgets through it.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QTest>
+
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "tests/hostbytes.h"
+#include "tests/hostlibrary.h"
+#include "tests/hostoffsets.h"
+
+namespace {
+
+using namespace HostBytes;
+using namespace HostOffsets;
+
+struct Call
+{
+    bool start;
+    int type;
+    int value;
+    int context;
+};
+
+QList<Call> &calls()
+{
+    static QList<Call> recorded;
+    return recorded;
+}
+
+HostLibrary *&loaded()
+{
+    static HostLibrary *host = nullptr;
+    return host;
+}
+
+int32_t &closeInsideStartOf()
+{
+    static int32_t key = 0;
+    return key;
+}
+
+void record(bool start, const unsigned char *, void *command, int32_t context)
+{
+    const QByteArray bytes(static_cast<const char *>(command), CommandSize);
+    calls().append({start, intAt(bytes, CommandTypeAt), intAt(bytes, CommandValueAt), context});
+    if (start && closeInsideStartOf() && loaded()) {
+        const int32_t key = closeInsideStartOf();
+        closeInsideStartOf() = 0;
+        loaded()->closeDialog(key);
+    }
+}
+
+void hostStart(const unsigned char *mask, void *command, int32_t context)
+{
+    record(true, mask, command, context);
+}
+
+void hostStop(const unsigned char *mask, void *command, int32_t context)
+{
+    record(false, mask, command, context);
+}
+
+// A panel fixed to its own station, with two zones.
+struct Blocks
+{
+    std::vector<unsigned char> stations = std::vector<unsigned char>(StationBlockSize);
+    std::vector<unsigned char> zones = std::vector<unsigned char>(ZoneBlockSize);
+    std::vector<unsigned char> audio = std::vector<unsigned char>(AudioBlockSize);
+
+    explicit Blocks(HostLibrary &host)
+    {
+        putInt(stations, StationCountAt, 1);
+        putInt(stations, UiRefreshMsAt, 200);
+        putInt(stations, BroadcastSecondsAt, 30);
+        putStation(stations, 0, "G1", "Station 1", 1);
+        putInt(stations, StartCommandAt,
+               host.registerPointer(reinterpret_cast<const void *>(&hostStart)));
+        putInt(stations, StopCommandAt,
+               host.registerPointer(reinterpret_cast<const void *>(&hostStop)));
+        putInt(zones, ZoneCountAt, 2);
+        for (int i = 0; i < 2; ++i)
+            putZone(zones, i, QByteArray("Zone ") + QByteArray::number(i + 1), i + 1);
+        putInt(audio, StationLockAt, 1);
+        putText(audio, AudioGroupNoAt, "G1");
+    }
+};
+
+QList<QWidget *> containers()
+{
+    QList<QWidget *> result;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("widgetMain"))
+            result.append(w);
+    }
+    return result;
+}
+
+QAbstractButton *button(QWidget *container, const char *name)
+{
+    return container->findChild<QAbstractButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestUnload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void panelsOpenAtUnload();
+    void panelClosedInsideItsCallThenUnload();
+
+private:
+    void load();
+    QWidget *show(int32_t key, Blocks &blocks, int32_t context);
+    void unloadAndRunOn();
+
+    HostLibrary host = {};
+    int widgetsBefore = 0;
+};
+
+void TestUnload::init()
+{
+    calls().clear();
+    widgetsBefore = QApplication::allWidgets().size();
+    load();
+}
+
+void TestUnload::cleanup()
+{
+    if (host.library)
+        dlclose(host.library);
+    host = HostLibrary();
+    loaded() = nullptr;
+}
+
+void TestUnload::load()
+{
+    const QByteArray path = qgetenv("PAPANEL_PLUGIN");
+    QVERIFY2(!path.isEmpty(), "PAPANEL_PLUGIN must name the built libpapanel.so");
+    hostLibraryOpen(&host, path.constData());
+    QVERIFY2(host.library, dlerror());
+    QVERIFY(hostLibraryComplete(&host));
+    loaded() = &host;
+}
+
+QWidget *TestUnload::show(int32_t key, Blocks &blocks, int32_t context)
+{
+    const QList<QWidget *> before = containers();
+    const WindowPlacement place = {key, 0, 0, 960, 711};
+    if (!host.showDialog(&place, asRecord<StationConfigBlock>(blocks.stations),
+                         asRecord<ZoneConfigBlock>(blocks.zones),
+                         asRecord<AudioConfigBlock>(blocks.audio), context))
+        return nullptr;
+    for (QWidget *c : containers()) {
+        if (!before.contains(c)) {
+            // The panel fills its widgets shortly after it is shown.
+            QTest::qWait(50);
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// dlclose without CloseDialog, then the host's application goes on.
+void TestUnload::unloadAndRunOn()
+{
+    loaded() = nullptr;
+    QCOMPARE(dlclose(host.library), 0);
+    host = HostLibrary();
+    // Nothing of the panels is left: no window, no widget, no event for them.
+    QVERIFY(containers().isEmpty());
+    QCOMPARE(QApplication::allWidgets().size(), widgetsBefore);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(300);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->repaint();
+}
+
+void TestUnload::panelsOpenAtUnload()
+{
+    Blocks blocks(host);
+    QWidget *first = show(1, blocks, 11);
+    QWidget *second = show(2, blocks, 12);
+    QVERIFY(first && second);
+    first->findChild<QCheckBox *>(QStringLiteral("chk1"))->setChecked(true);
+    button(first, "btnOpenMicrophone")->click();
+    button(first, "btnOpenListen")->click();
+    QCOMPARE(calls().size(), 2);
+    calls().clear();
+
+    unloadAndRunOn();
+    // The stops of the first panel, monitoring first; the second had nothing on.
+    QCOMPARE(calls().size(), 2);
+    QVERIFY(!calls().at(0).start);
+    QCOMPARE(calls().at(0).type, 3);
+    QCOMPARE(calls().at(0).value, 0);
+    QCOMPARE(calls().at(0).context, 11);
+    QVERIFY(!calls().at(1).start);
+    QCOMPARE(calls().at(1).type, 2);
+    QCOMPARE(calls().at(1).value, 0);
+    QCOMPARE(calls().at(1).context, 11);
+}
+
+void TestUnload::panelClosedInsideItsCallThenUnload()
+{
+    // Closed from inside its start callback, the panel waits for the event
+    // loop to be deleted; the host unloads the library before that.
+    Blocks blocks(host);
+    QWidget *panel = show(3, blocks, 13);
+    QVERIFY(panel);
+    panel->findChild<QCheckBox *>(QStringLiteral("chk2"))->setChecked(true);
+    closeInsideStartOf() = 3;
+    button(panel, "btnOpenFAS")->click();
+    QCOMPARE(calls().size(), 2);
+    QCOMPARE(calls().at(1).type, 6);
+    QVERIFY(!calls().at(1).start);
+    calls().clear();
+    unloadAndRunOn();
+    QVERIFY(calls().isEmpty());
+}
+
+QTEST_MAIN(TestUnload)
+#include "tst_unload.moc"
