@@ -9,6 +9,8 @@
 #include "core/hostpointers.h"
 #include "core/stationselection.h"
 
+#include <QVarLengthArray>
+
 #include <cstdio>
 #include <cstring>
 
@@ -81,9 +83,9 @@ const int sourceTypes[5] = {6, 2, 1, 4, 7};
 // longer than the record's fields hold.
 QString editorText(Entropy &e, bool title)
 {
-    static const QString words[] = {QStringLiteral("列车"), QStringLiteral("进站"),
+    static const QString words[] = {QStringLiteral("列车"),      QStringLiteral("进站"),
                                     QStringLiteral("Platform "), QStringLiteral("注意安全"),
-                                    QStringLiteral("<b>x</b>"), QString::fromUcs4(U"\U00020000")};
+                                    QStringLiteral("<b>x</b>"),  QString::fromUcs4(U"\U00020000")};
     QString text = QStringLiteral("T");
     const int pieces = int(e.below(title ? 8 : 24));
     for (int i = 0; i < pieces; ++i)
@@ -102,6 +104,7 @@ CoreDriver::CoreDriver(Entropy &entropy, InvariantChecker &checker, const Option
     , recent(64, Note{nullptr, 0, 0})
 {
     currentDriver() = this;
+    checker.setClock([this] { return now; });
 }
 
 CoreDriver::~CoreDriver()
@@ -132,9 +135,9 @@ QString CoreDriver::recentActions() const
 std::shared_ptr<HostConfig> CoreDriver::newConfig()
 {
     const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
-    auto config = std::make_shared<HostConfig>(entropy,
-                                               HostPointerCalls{&registerPointer, &unregisterPointer},
-                                               wild, hostFunctions);
+    auto config = std::make_shared<HostConfig>(
+            entropy, HostPointerCalls{&registerPointer, &unregisterPointer}, wild, hostFunctions,
+            8);
     configs.append(config);
     return config;
 }
@@ -154,8 +157,7 @@ void CoreDriver::openPanel(const std::shared_ptr<HostConfig> &config)
     const PanelConfig panelConfig(*reinterpret_cast<const StationConfigBlock *>(config->stations()),
                                   *reinterpret_cast<const ZoneConfigBlock *>(config->zones()),
                                   *reinterpret_cast<const AudioConfigBlock *>(config->audio()));
-    p.session = std::make_unique<BroadcastSession>(panelConfig, p.context,
-                                                   [this] { return now; });
+    p.session = std::make_unique<BroadcastSession>(panelConfig, p.context, [this] { return now; });
     note("open panel", p.context, p.key);
     BroadcastSession *session = p.session.get();
     checker.panelOpened(p.context, config.get(), [session](int type) {
@@ -291,8 +293,8 @@ void CoreDriver::operatorAction(Panel &p)
             s.setPlayCount(count);
         }
     } else if (kind < 30) {
-        const PanelConfig::Catalogue which = kind == 28 ? PanelConfig::PreRecord
-                                                        : PanelConfig::BgMusic;
+        const PanelConfig::Catalogue which =
+                kind == 28 ? PanelConfig::PreRecord : PanelConfig::BgMusic;
         const int items = s.config().catalogue(which).size();
         if (!s.isBroadcasting() && items > 0) {
             const int index = int(entropy.below(uint32_t(items)));
@@ -343,27 +345,32 @@ void CoreDriver::operatorAction(Panel &p)
     }
 }
 
-// The view's timers: every 100 ms the countdown and the button-close timer of
-// every panel that has them running.
+// Time passes as the view's timers see it: each panel's countdown is ticked
+// at its next step, to the millisecond, and the button-close time with it.
 void CoreDriver::passTime(qint64 ms)
 {
-    while (ms > 0) {
-        const qint64 step = ms < 100 ? ms : 100;
-        now += step;
-        ms -= step;
-        QList<int32_t> contexts;
+    const qint64 end = now + ms;
+    for (;;) {
+        qint64 next = end;
+        for (const std::unique_ptr<Panel> &p : panels) {
+            const qint64 step = p->session->nextStepInMs();
+            if (step >= 0 && now + step < next)
+                next = now + step;
+        }
+        now = next;
+        // A panel may go, and others come, inside the stop a countdown sends.
+        QVarLengthArray<int32_t, 16> contexts;
         for (const std::unique_ptr<Panel> &p : panels)
             contexts.append(p->context);
-        for (int32_t context : qAsConst(contexts)) {
+        for (int32_t context : contexts) {
             Panel *p = panelOf(context);
-            if (!p)
-                continue;
-            // The panel may go inside the stop the countdown sends.
-            if (p->session->isCountdownRunning())
+            if (p && p->session->nextStepInMs() == 0)
                 p->session->tick();
             if ((p = panelOf(context)) && p->session->isButtonCloseRunning())
                 p->session->tickButtonClose();
         }
+        if (now >= end)
+            return;
     }
 }
 
@@ -401,7 +408,8 @@ void CoreDriver::react(int32_t context)
     if (depth >= options.maxDepth || !entropy.oneIn(uint32_t(options.reactOneIn)))
         return;
     ++depth;
-    if (entropy.oneIn(3)) {
+    const uint32_t kind = entropy.below(3);
+    if (kind == 0) {
         for (size_t i = 0; i < panels.size(); ++i) {
             if (panels[i]->context == context) {
                 note("close inside its call", context);
@@ -409,8 +417,21 @@ void CoreDriver::react(int32_t context)
                 break;
             }
         }
-    } else {
+    } else if (kind == 1) {
         hostCall();
+    } else {
+        // The host runs an event loop of its own inside the call (a message
+        // box, a progress loop): the operator goes on working and time passes.
+        note("host's loop inside a call", context);
+        const int actions = int(entropy.below(4)) + 1;
+        for (int i = 0; i < actions; ++i) {
+            if (entropy.oneIn(3)) {
+                passTime(qint64(entropy.below(12)) * 100);
+            } else if (Panel *p = choosePanel()) {
+                if (p->initialised)
+                    operatorAction(*p);
+            }
+        }
     }
     --depth;
 }
@@ -418,11 +439,23 @@ void CoreDriver::react(int32_t context)
 void CoreDriver::hostCommand(bool start, const unsigned char *mask, PaCommand *command,
                              int32_t context)
 {
-    const QByteArray maskBytes(reinterpret_cast<const char *>(mask), MaskSize);
-    const QByteArray record(reinterpret_cast<const char *>(command), CommandSize);
+    // Copies of what the host was handed, to see that it stays as it was.
+    char maskCopy[MaskSize];
+    char recordCopy[CommandSize];
+    std::memcpy(maskCopy, mask, sizeof maskCopy);
+    std::memcpy(recordCopy, command, sizeof recordCopy);
+    const QByteArray maskBytes = QByteArray::fromRawData(maskCopy, MaskSize);
+    const QByteArray record = QByteArray::fromRawData(recordCopy, CommandSize);
     note(start ? "  -> startCommand" : "  -> stopCommand", command->type, command->value);
     checker.command(start, maskBytes, record, context);
     react(context);
+    // What the host was handed stays as it was until the call returns.
+    if (std::memcmp(command, record.constData(), size_t(CommandSize)) != 0
+        || std::memcmp(mask, maskBytes.constData(), size_t(MaskSize)) != 0)
+        checker.violation(QStringLiteral("the record of a %1 of panel %2 changed while its call "
+                                         "was on the stack")
+                                  .arg(start ? QStringLiteral("start") : QStringLiteral("stop"))
+                                  .arg(context));
 }
 
 void CoreDriver::hostMessage(int report, const PAInfo &record, int32_t context)
@@ -459,6 +492,7 @@ bool CoreDriver::step()
         hostCall();
     }
     reap();
+    checker.checkCountdowns(0);
     return true;
 }
 

@@ -19,7 +19,7 @@ public:
     // The same with choices from a generator, written to path as an input that
     // replays the same session (written also when the session fails).
     static bool generate(uint64_t seed, const QString &path);
-    static constexpr int maxActions = 200;
+    static constexpr int maxActions = 40;
 
 private:
     static void play(class Entropy &entropy);

@@ -45,5 +45,15 @@ QByteArray GbCheck::field(const char *bytes, int size, bool *terminated)
     if (terminated)
         *terminated = nul != nullptr;
     const int length = nul ? int(static_cast<const char *>(nul) - bytes) : size;
-    return QByteArray(bytes, length);
+    // The field's own bytes, not a copy: valid while the record is.
+    return QByteArray::fromRawData(bytes, length);
+}
+
+bool GbCheck::allZero(const char *bytes, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        if (bytes[i] != 0)
+            return false;
+    }
+    return true;
 }

@@ -11,9 +11,12 @@ class GbCheck
 public:
     // True when text is a whole number of well-formed GB18030 characters.
     static bool valid(const QByteArray &text);
-    // The text of a character field up to its first NUL; terminated is set to
-    // whether a NUL lies inside the field.
+    // The text of a character field up to its first NUL, the field's own bytes
+    // (no copy: valid while they are); terminated is set to whether a NUL lies
+    // inside the field.
     static QByteArray field(const char *bytes, int size, bool *terminated);
+    // True when the size bytes at bytes are all 0.
+    static bool allZero(const char *bytes, int size);
 };
 
 #endif // PAPANEL_TESTS_FUZZ_GBCHECK_H

@@ -69,61 +69,73 @@ private:
     uint32_t state;
 };
 
-// A text for a character field of size bytes: never a NUL inside the text;
-// it may fill the whole field, and wild texts need not be GB18030.
-QByteArray makeText(Entropy &e, bool wild, int size)
+// Writes a text into the character field of size bytes at field, the rest
+// of the field zero: never a NUL inside the text; it may fill the whole field,
+// and wild texts need not be GB18030. long texts (more than a few characters)
+// are kept 1 in longOneIn.
+void writeText(Entropy &e, bool wild, int longOneIn, char *field, int size)
 {
-    QByteArray text;
-    const uint32_t kind = e.below(wild ? 9 : 4);
+    std::memset(field, 0, size_t(size));
+    if (size < 2)
+        return;
+    uint32_t kind = e.below(wild ? 9 : 4);
+    if (kind >= 5 && longOneIn > 1 && !e.oneIn(uint32_t(longOneIn)))
+        kind = 1;
     const int room = size - 1;
     const int length = int(e.below(uint32_t(size))) + 1;
     TextBytes r(e.below(256) + uint32_t(size) * 256);
+    char *p = field;
+    int n = 0;
+    const auto chinese = [&] {
+        p[n++] = char(0xb0 + r.below(0x48));
+        p[n++] = char(0xa1 + r.below(0x5e));
+    };
     switch (kind) {
     case 0: // ASCII
-        while (text.size() < std::min(room, 1 + length % 12))
-            text.append(char('A' + r.below(26)));
+        while (n < std::min(room, 1 + length % 12))
+            p[n++] = char('A' + r.below(26));
         break;
     case 1: // Chinese, two bytes a character
     case 2:
-        for (int n = 1 + length % 8; n > 0 && text.size() + 2 <= room; --n)
-            r.chinese(text);
+        for (int c = 1 + length % 8; c > 0 && n + 2 <= room; --c)
+            chinese();
         break;
     case 3: // empty
         break;
     case 4: // four-byte characters
-        for (int n = 1 + length % 6; n > 0 && text.size() + 4 <= room; --n) {
-            text.append(char(0x81 + r.below(4)));
-            text.append(char(0x30 + r.below(10)));
-            text.append(char(0x81 + r.below(0x7e)));
-            text.append(char(0x30 + r.below(10)));
+        for (int c = 1 + length % 6; c > 0 && n + 4 <= room; --c) {
+            p[n++] = char(0x81 + r.below(4));
+            p[n++] = char(0x30 + r.below(10));
+            p[n++] = char(0x81 + r.below(0x7e));
+            p[n++] = char(0x30 + r.below(10));
         }
         break;
     case 5: // the whole field, no terminator
-        while (text.size() < size)
-            r.chinese(text);
-        text.truncate(size);
+        while (n + 2 <= size)
+            chinese();
+        if (n < size)
+            p[n++] = char(0xb0 + r.below(0x48));
         break;
     case 6: // bytes that are not GB18030
-        while (text.size() < std::min(room, 1 + length % 16))
-            text.append(char(0x80 + r.below(0x80)));
+        while (n < std::min(room, 1 + length % 16))
+            p[n++] = char(0x80 + r.below(0x80));
         break;
     case 7: // any bytes but NUL, up to the whole field
-        while (text.size() < length)
-            text.append(char(1 + r.below(255)));
+        while (n < length)
+            p[n++] = char(1 + r.below(255));
         break;
     default: // a lead byte cut off at the end of the field
-        while (text.size() < size - 1)
-            text.append(char('a' + r.below(26)));
-        text.append(char(0x81 + r.below(0x7e)));
+        while (n < size - 1)
+            p[n++] = char('a' + r.below(26));
+        p[n++] = char(0x81 + r.below(0x7e));
         break;
     }
-    return text;
 }
 
-void putText(std::vector<unsigned char> &block, int offset, int size, const QByteArray &text)
+void putText(std::vector<unsigned char> &block, int offset, int size, const char *text)
 {
     std::memset(block.data() + offset, 0, size_t(size));
-    std::memcpy(block.data() + offset, text.constData(), size_t(std::min(size, int(text.size()))));
+    std::memcpy(block.data() + offset, text, std::min(size_t(size), std::strlen(text)));
 }
 
 QByteArray fieldAt(const std::vector<unsigned char> &block, int offset, int size)
@@ -131,15 +143,44 @@ QByteArray fieldAt(const std::vector<unsigned char> &block, int offset, int size
     return GbCheck::field(reinterpret_cast<const char *>(block.data()) + offset, size, nullptr);
 }
 
+// Blocks of configurations gone, kept for the next: a fuzzer makes thousands
+// a second, and fresh memory for each costs more than clearing it.
+std::vector<std::vector<unsigned char>> &spareBlocks()
+{
+    static std::vector<std::vector<unsigned char>> spare;
+    return spare;
+}
+
+void takeBlock(std::vector<unsigned char> &block, int size)
+{
+    std::vector<std::vector<unsigned char>> &spare = spareBlocks();
+    for (size_t i = 0; i < spare.size(); ++i) {
+        if (spare[i].size() == size_t(size)) {
+            block.swap(spare[i]);
+            spare.erase(spare.begin() + long(i));
+            std::memset(block.data(), 0, block.size());
+            return;
+        }
+    }
+    block.assign(size_t(size), 0);
+}
+
+void giveBack(std::vector<unsigned char> &block)
+{
+    if (spareBlocks().size() < 32)
+        spareBlocks().push_back(std::move(block));
+}
+
 } // namespace
 
 HostConfig::HostConfig(Entropy &entropy, const HostPointerCalls &exports, bool wild,
-                       const void *const functions[5])
+                       const void *const functions[5], int fullListsOneIn)
     : exports(exports)
-    , stationBlock(StationBlockSize)
-    , zoneBlock(ZoneBlockSize)
-    , audioBlock(AudioBlockSize)
+    , fullListsOneIn(std::max(1, fullListsOneIn))
 {
+    takeBlock(stationBlock, StationBlockSize);
+    takeBlock(zoneBlock, ZoneBlockSize);
+    takeBlock(audioBlock, AudioBlockSize);
     writeStations(entropy, wild);
     writeZones(entropy, wild);
     writeAudio(entropy, wild);
@@ -151,6 +192,9 @@ HostConfig::~HostConfig()
 {
     for (int32_t handle : qAsConst(handles))
         exports.unregisterPointer(handle);
+    giveBack(stationBlock);
+    giveBack(zoneBlock);
+    giveBack(audioBlock);
 }
 
 int32_t HostConfig::slotFor(const void *pointer)
@@ -171,9 +215,24 @@ int HostConfig::stationCountField() const
     return intAt(stationBlock, StationCountAt);
 }
 
+void HostConfig::text(Entropy &e, bool wild, std::vector<unsigned char> &block, int offset,
+                      int size)
+{
+    writeText(e, wild, fullListsOneIn, reinterpret_cast<char *>(block.data()) + offset, size);
+}
+
+int32_t HostConfig::listCount(Entropy &e, bool wild, int32_t usual)
+{
+    const int32_t count = number(e, wild, 0, usual);
+    // Long lists cost a fuzz input much of its time: only some keep them.
+    if (fullListsOneIn > 1 && (count < 0 || count > usual) && !e.oneIn(uint32_t(fullListsOneIn)))
+        return count < 0 ? count : count % (usual + 1);
+    return count;
+}
+
 void HostConfig::writeStations(Entropy &e, bool wild)
 {
-    const int32_t count = number(e, wild, 0, 12);
+    const int32_t count = listCount(e, wild, 12);
     putInt(stationBlock, StationCountAt, count);
     putInt(stationBlock, ButtonCloseSecondsAt, number(e, wild, 0, 5));
     static const int32_t refresh[] = {0, 1, 10, 100, 1000};
@@ -182,16 +241,17 @@ void HostConfig::writeStations(Entropy &e, bool wild)
     putInt(stationBlock, BroadcastSecondsAt, number(e, wild, -1, 4));
 
     // The records behind the count are written too: a panel must not read them.
-    const int written = e.oneIn(4) ? StationCapacity : std::clamp(count, 0, StationCapacity);
+    const int written = e.oneIn(4 * fullListsOneIn) ? StationCapacity
+                                                    : std::clamp(count, 0, StationCapacity);
     const bool numbered = !wild || e.oneIn(2);
     for (int i = 0; i < written; ++i) {
         const int at = StationsAt + i * StationRecordSize;
         static const char *const groups[] = {"G1", "G2", "G1"};
-        const QByteArray group = e.oneIn(wild ? 4 : 32) ? makeText(e, wild, GroupNoSize)
-                                                        : QByteArray(groups[e.below(3)]);
-        putText(stationBlock, at + StationGroupNoAt, GroupNoSize, group);
-        putText(stationBlock, at + StationNameAt, StationNameSize,
-                makeText(e, wild, StationNameSize));
+        if (e.oneIn(wild ? 4 : 32))
+            text(e, wild, stationBlock, at + StationGroupNoAt, GroupNoSize);
+        else
+            putText(stationBlock, at + StationGroupNoAt, GroupNoSize, groups[e.below(3)]);
+        text(e, wild, stationBlock, at + StationNameAt, StationNameSize);
         putInt(stationBlock, at + StationNoAt,
                numbered && !e.oneIn(16) ? i + 1 : number(e, wild, -1, 70));
     }
@@ -209,7 +269,7 @@ void HostConfig::writeZones(Entropy &e, bool wild)
                 zoneBlock[size_t(at + ZoneReservedAt + i)] =
                         static_cast<unsigned char>(r.below(256));
         }
-        putText(zoneBlock, at + ZoneNameAt, ZoneNameSize, makeText(e, wild, ZoneNameSize));
+        text(e, wild, zoneBlock, at + ZoneNameAt, ZoneNameSize);
         putInt(zoneBlock, at + ZoneNoAt, e.oneIn(wild ? 3 : 12) ? number(e, true, -1, 10) : k + base);
     }
 }
@@ -218,12 +278,16 @@ void HostConfig::writeAudio(Entropy &e, bool wild)
 {
     putInt(audioBlock, StationLockAt, e.oneIn(wild ? 8 : 64) ? edge(e) : int32_t(e.below(2)));
     static const char *const groups[] = {"G1", "G2", "G1", "G3"};
-    putText(audioBlock, AudioGroupNoAt, GroupNoSize,
-            e.oneIn(wild ? 4 : 32) ? makeText(e, wild, GroupNoSize) : QByteArray(groups[e.below(4)]));
+    if (e.oneIn(wild ? 4 : 32))
+        text(e, wild, audioBlock, AudioGroupNoAt, GroupNoSize);
+    else
+        putText(audioBlock, AudioGroupNoAt, GroupNoSize, groups[e.below(4)]);
 
-    const int32_t count = number(e, wild, 0, 6);
+    const int32_t count = listCount(e, wild, 6);
     putInt(audioBlock, TextMessageCountAt, count);
-    const int written = e.oneIn(8) ? TextMessageCapacity : std::clamp(count, 0, TextMessageCapacity);
+    const int written = e.oneIn(8 * fullListsOneIn)
+            ? TextMessageCapacity
+            : std::clamp(count, 0, TextMessageCapacity);
     for (int i = 0; i < written; ++i) {
         const int at = TextMessagesAt + i * PAInfoSize;
         putInt(audioBlock, at + PAInfoIdAt, e.oneIn(wild ? 3 : 16) ? number(e, true, 0, 8) : i + 1);
@@ -232,9 +296,8 @@ void HostConfig::writeAudio(Entropy &e, bool wild)
             for (int b = 0; b < PAInfoReservedSize; ++b)
                 audioBlock[size_t(at + PAInfoReservedAt + b)] = static_cast<unsigned char>(r.below(256));
         }
-        putText(audioBlock, at + PAInfoTitleAt, PAInfoTitleSize, makeText(e, wild, PAInfoTitleSize));
-        putText(audioBlock, at + PAInfoContentAt, PAInfoContentSize,
-                makeText(e, wild, PAInfoContentSize));
+        text(e, wild, audioBlock, at + PAInfoTitleAt, PAInfoTitleSize);
+        text(e, wild, audioBlock, at + PAInfoContentAt, PAInfoContentSize);
     }
     writeCatalogue(e, wild, PreRecordCountAt, PreRecordItemsAt, preItems, preIds);
     writeCatalogue(e, wild, BgMusicCountAt, BgMusicItemsAt, bgItems, bgIds);
@@ -243,7 +306,7 @@ void HostConfig::writeAudio(Entropy &e, bool wild)
 void HostConfig::writeCatalogue(Entropy &e, bool wild, int countAt, int slotAt,
                                 std::vector<unsigned char> &items, QList<int> &ids)
 {
-    const int32_t count = number(e, wild, 0, 5);
+    const int32_t count = listCount(e, wild, 5);
     putInt(audioBlock, countAt, count);
     // A host has an array of as many items as it says, or none.
     const bool hasArray = count > 0 && count <= 300 && !e.oneIn(wild ? 8 : 32);
@@ -256,8 +319,7 @@ void HostConfig::writeCatalogue(Entropy &e, bool wild, int countAt, int slotAt,
         const int at = i * AudioItemSize;
         const int32_t id = e.oneIn(wild ? 2 : 8) ? number(e, true, 0, 50) : 100 + i;
         putInt(items, at, id);
-        putText(items, at + AudioItemNameAt, AudioItemNameSize,
-                makeText(e, wild, AudioItemNameSize));
+        text(e, wild, items, at + AudioItemNameAt, AudioItemNameSize);
         ids.append(id);
     }
     putInt(audioBlock, slotAt, slotFor(items.data()));

@@ -28,8 +28,11 @@ public:
     // wild: every count, number and text drawn from the whole range (what a
     // fuzz input does); otherwise mostly the values a real station would have.
     // functions: the five host functions in the order of their slots.
+    // fullListsOneIn: stations and messages beyond the usual few, and records
+    // written beyond the counts, 1 in n of the configurations that draw them
+    // (a fuzzer of thousands of inputs a second keeps them rarer).
     HostConfig(Entropy &entropy, const HostPointerCalls &exports, bool wild,
-               const void *const functions[5]);
+               const void *const functions[5], int fullListsOneIn = 1);
     ~HostConfig();
     HostConfig(const HostConfig &) = delete;
     HostConfig &operator=(const HostConfig &) = delete;
@@ -67,9 +70,12 @@ private:
                         std::vector<unsigned char> &items, QList<int> &ids);
     void writeFunctions(Entropy &e, bool wild, const void *const functions[5]);
     void deriveFacts();
+    int32_t listCount(Entropy &e, bool wild, int32_t usual);
+    void text(Entropy &e, bool wild, std::vector<unsigned char> &block, int offset, int size);
     int32_t slotFor(const void *pointer);
 
     HostPointerCalls exports;
+    int fullListsOneIn = 1;
     std::vector<unsigned char> stationBlock;
     std::vector<unsigned char> zoneBlock;
     std::vector<unsigned char> audioBlock;

@@ -33,11 +33,8 @@ QTextCodec *gb18030()
 
 bool allZero(const QByteArray &bytes, int at, int size)
 {
-    for (int i = at; i < at + size; ++i) {
-        if (bytes.at(i) != 0)
-            return false;
-    }
-    return true;
+    return at >= 0 && size >= 0 && at + size <= bytes.size()
+            && GbCheck::allZero(bytes.constData() + at, size);
 }
 
 // The walk over the sorted identifiers that decides whether c is free.
@@ -53,6 +50,40 @@ bool idIsFree(int c, const QList<int> &sorted)
 }
 
 } // namespace
+
+// What a failure message says the call was; put together only for a failure.
+struct InvariantChecker::What
+{
+    const char *call;
+    int first; // a command's type, a message's id
+    int second; // a command's value
+    int context;
+    bool command;
+    const char *part = nullptr;
+
+    QString text() const
+    {
+        QString t = command ? QStringLiteral("%1 type %2 value %3 of panel %4")
+                                      .arg(QLatin1String(call))
+                                      .arg(first)
+                                      .arg(second)
+                                      .arg(context)
+                            : QStringLiteral("%1 id %2 of panel %3")
+                                      .arg(QLatin1String(call))
+                                      .arg(first)
+                                      .arg(context);
+        if (part)
+            t += QLatin1String(part);
+        return t;
+    }
+    What with(const char *p) const
+    {
+        What w = *this;
+        w.part = p;
+        return w;
+    }
+    friend QString operator+(const What &what, const QString &rest) { return what.text() + rest; }
+};
 
 InvariantChecker::InvariantChecker(FailHandler onFailure)
     : onFailure(std::move(onFailure))
@@ -91,6 +122,7 @@ void InvariantChecker::closing(int context)
     if (PanelModel *m = model(context, "CloseDialog")) {
         m->phase = PanelModel::Closing;
         m->closeStoppedSource = false;
+        m->closeStopped = false;
     }
 }
 
@@ -143,7 +175,7 @@ InvariantChecker::PanelModel *InvariantChecker::model(int context, const char *w
 }
 
 void InvariantChecker::checkRecordFields(const PanelModel &m, const QByteArray &mask,
-                                         const QByteArray &record, const QString &what)
+                                         const QByteArray &record, const What &what)
 {
     const HostConfig &config = *m.config;
     if (intAt(record, 0) != 0 || intAt(record, CommandReserved12At) != 0
@@ -216,7 +248,7 @@ void InvariantChecker::checkRecordFields(const PanelModel &m, const QByteArray &
 }
 
 void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value,
-                                       const QString &what)
+                                       const What &what)
 {
     int expected = 1;
     if (type == 6) {
@@ -251,11 +283,7 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
     }
     const int type = intAt(record, CommandTypeAt);
     const int value = intAt(record, CommandValueAt);
-    const QString what = QStringLiteral("%1 type %2 value %3 of panel %4")
-                                 .arg(start ? QStringLiteral("start") : QStringLiteral("stop"))
-                                 .arg(type)
-                                 .arg(value)
-                                 .arg(context);
+    const What what = {start ? "start" : "stop", type, value, context, true};
     checkRecordFields(*m, mask, record, what);
     if (m->config->locked() && !m->config->ownStationNamed())
         fail(what + QStringLiteral(": a locked panel whose own station was not found sent a command"));
@@ -279,6 +307,7 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
                 fail(what + QStringLiteral(": started while source %1 is on").arg(m->source));
             checkStartValue(*m, type, value, what);
             m->source = type;
+            m->sourceStartedAt = clock ? clock() : 0;
         } else {
             fail(what + QStringLiteral(": no such command type"));
         }
@@ -287,6 +316,8 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
 
     if (value != 0)
         fail(what + QStringLiteral(": a stop carries value 0"));
+    if (m->phase == PanelModel::Closing)
+        m->closeStopped = true;
     if (type == 3) {
         if (seen && !m->monitoring)
             fail(what + QStringLiteral(": monitoring stopped while it is off"));
@@ -307,7 +338,7 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
 }
 
 void InvariantChecker::checkMessageText(const QByteArray &record, int at, int size,
-                                        const QString &what, bool zeroTail)
+                                        const What &what, bool zeroTail)
 {
     bool terminated = false;
     const QByteArray text = GbCheck::field(record.constData() + at, size, &terminated);
@@ -331,24 +362,23 @@ void InvariantChecker::message(MessageReport report, const QByteArray &record, i
     PanelModel *m = model(context, names[report]);
     if (!m)
         return;
-    const QString what = QStringLiteral("%1 id %2 of panel %3")
-                                 .arg(QLatin1String(names[report]))
-                                 .arg(intAt(record, 0))
-                                 .arg(context);
+    const What what = {names[report], intAt(record, 0), 0, context, false};
     if (record.size() != PAInfoSize) {
         fail(what + QStringLiteral(": a record of %1 bytes").arg(record.size()));
         return;
     }
-    if (m->phase == PanelModel::Closing)
-        fail(what + QStringLiteral(": a message report while the panel is being closed"));
+    // Reports that waited for a call to return go out when the panel closes,
+    // before its stops.
+    if (m->phase == PanelModel::Closing && m->closeStopped)
+        fail(what + QStringLiteral(": a message report after a stop of the panel's close"));
     const bool follow = m->config->messagesSeen();
     const int id = intAt(record, 0);
 
     if (report == Added) {
         if (!allZero(record, PAInfoReservedAt, PAInfoReservedSize))
             fail(what + QStringLiteral(": reserved bytes of a new message are not 0"));
-        checkMessageText(record, PAInfoTitleAt, PAInfoTitleSize, what + QStringLiteral(" title"), true);
-        checkMessageText(record, PAInfoContentAt, PAInfoContentSize, what + QStringLiteral(" content"), true);
+        checkMessageText(record, PAInfoTitleAt, PAInfoTitleSize, what.with(" title"), true);
+        checkMessageText(record, PAInfoContentAt, PAInfoContentSize, what.with(" content"), true);
         if (follow) {
             const int expected = expectedNewId(m->messages);
             if (id != expected)
@@ -366,8 +396,8 @@ void InvariantChecker::message(MessageReport report, const QByteArray &record, i
         }
     }
     if (report == Modified) {
-        checkMessageText(record, PAInfoTitleAt, PAInfoTitleSize, what + QStringLiteral(" title"), false);
-        checkMessageText(record, PAInfoContentAt, PAInfoContentSize, what + QStringLiteral(" content"), false);
+        checkMessageText(record, PAInfoTitleAt, PAInfoTitleSize, what.with(" title"), false);
+        checkMessageText(record, PAInfoContentAt, PAInfoContentSize, what.with(" content"), false);
         if (!follow)
             return;
         if (index < 0) {
@@ -388,4 +418,27 @@ void InvariantChecker::message(MessageReport report, const QByteArray &record, i
         return;
     }
     m->messages.removeAt(index);
+}
+
+void InvariantChecker::checkCountdowns(qint64 slackMs)
+{
+    if (!clock)
+        return;
+    const qint64 now = clock();
+    for (auto it = panels.constBegin(); it != panels.constEnd(); ++it) {
+        const PanelModel &m = *it;
+        if (m.phase != PanelModel::Open || !m.source || !m.config->commandsSeen())
+            continue;
+        // A count of 0 or below stops the source with the first step.
+        const qint64 seconds = std::max(1, m.config->broadcastSeconds());
+        if (seconds > 24 * 3600)
+            continue;
+        if (now - m.sourceStartedAt > seconds * 1000 + slackMs)
+            fail(QStringLiteral("panel %1: source %2 is still on %3 ms after its start, its "
+                                "countdown of %4 s has run out")
+                         .arg(it.key())
+                         .arg(m.source)
+                         .arg(now - m.sourceStartedAt)
+                         .arg(seconds));
+    }
 }

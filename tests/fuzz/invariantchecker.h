@@ -28,13 +28,23 @@ public:
         const HostConfig *config = nullptr;
         enum Phase { Open, Closing, Closed } phase = Open;
         int source = 0; // the type of the source that is on, 0 for none
+        qint64 sourceStartedAt = 0; // by the clock, when the host heard its start
         bool monitoring = false;
         bool closeStoppedSource = false;
+        bool closeStopped = false; // a stop came during CloseDialog
         QList<QByteArray> messages;
         CatalogueIndex catalogueIndex;
     };
 
     explicit InvariantChecker(FailHandler onFailure);
+
+    // Milliseconds of the clock the panels count down by; set, it lets
+    // checkCountdowns() work.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { this->clock = std::move(clock); }
+    // Once nothing of the host is on the stack: every source the host heard
+    // start has had its stop by the end of its countdown (and slackMs).
+    void checkCountdowns(qint64 slackMs);
 
     // A panel was created with hostContext context from config.
     void panelOpened(int context, const HostConfig *config, CatalogueIndex catalogueIndex);
@@ -66,16 +76,18 @@ public:
 
 private:
     using PanelModel = PanelState;
+    struct What;
 
     PanelModel *model(int context, const char *what);
     void checkRecordFields(const PanelModel &m, const QByteArray &mask, const QByteArray &record,
-                           const QString &what);
-    void checkStartValue(const PanelModel &m, int type, int value, const QString &what);
-    void checkMessageText(const QByteArray &record, int at, int size, const QString &what,
+                           const What &what);
+    void checkStartValue(const PanelModel &m, int type, int value, const What &what);
+    void checkMessageText(const QByteArray &record, int at, int size, const What &what,
                           bool zeroTail);
     void fail(const QString &message);
 
     FailHandler onFailure;
+    Clock clock;
     QHash<int, PanelModel> panels;
     int commands = 0;
     int messages = 0;

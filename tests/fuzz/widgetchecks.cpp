@@ -18,24 +18,36 @@ namespace {
 const char *openButtonOf(int type)
 {
     switch (type) {
-    case 1: return "btnOpenPreRecord";
-    case 2: return "btnOpenMicrophone";
-    case 4: return "btnOpenBGMusic";
-    case 6: return "btnOpenFAS";
-    case 7: return "btnOpenInformation";
-    default: return nullptr;
+    case 1:
+        return "btnOpenPreRecord";
+    case 2:
+        return "btnOpenMicrophone";
+    case 4:
+        return "btnOpenBGMusic";
+    case 6:
+        return "btnOpenFAS";
+    case 7:
+        return "btnOpenInformation";
+    default:
+        return nullptr;
     }
 }
 
 const char *closeButtonOf(int type)
 {
     switch (type) {
-    case 1: return "btnClosePreRecord";
-    case 2: return "btnCloseMicrophone";
-    case 4: return "btnCloseBGMusic";
-    case 6: return "btnCloseFAS";
-    case 7: return "btnCloseInformation";
-    default: return nullptr;
+    case 1:
+        return "btnClosePreRecord";
+    case 2:
+        return "btnCloseMicrophone";
+    case 4:
+        return "btnCloseBGMusic";
+    case 6:
+        return "btnCloseFAS";
+    case 7:
+        return "btnCloseInformation";
+    default:
+        return nullptr;
     }
 }
 
@@ -50,9 +62,10 @@ QString titleOf(const QByteArray &record)
 
 int WidgetChecks::catalogueIndex(const QWidget *panel, int type)
 {
-    const auto *box = panel ? panel->findChild<QComboBox *>(type == 1 ? QStringLiteral("cbxPreRecord")
-                                                                      : QStringLiteral("cbxBGMusic"))
-                            : nullptr;
+    const auto *box = panel
+            ? panel->findChild<QComboBox *>(type == 1 ? QStringLiteral("cbxPreRecord")
+                                                      : QStringLiteral("cbxBGMusic"))
+            : nullptr;
     return box ? box->currentIndex() : -1;
 }
 
@@ -129,7 +142,8 @@ void WidgetChecks::checkPanel(const InvariantChecker::PanelState &m, const QWidg
 void WidgetChecks::checkQuiet()
 {
     if (QWidget *modal = QApplication::activeModalWidget())
-        checker.violation(QStringLiteral("a modal dialog is left open: %1").arg(modal->windowTitle()));
+        checker.violation(
+                QStringLiteral("a modal dialog is left open: %1").arg(modal->windowTitle()));
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (qobject_cast<QDialog *>(w) && w->isVisible())
             checker.violation(QStringLiteral("a dialog is left open: %1").arg(w->windowTitle()));

@@ -1,0 +1,216 @@
+// The broadcast session of the panel's core, driven as the view drives it,
+// with a host that works inside its own calls as Win32 and MFC hosts do: an
+// event loop of its own in which the operator goes on pressing buttons, or a
+// CloseDialog.
+#include "coreblocks.h"
+
+#include "core/broadcastsession.h"
+#include "core/stationselection.h"
+
+#include <QTest>
+
+#include <limits>
+#include <memory>
+
+using Call = CoreHost::Call;
+using Outcome = BroadcastSession::Outcome;
+
+namespace {
+
+qint64 &now()
+{
+    static qint64 ms = 0;
+    return ms;
+}
+
+// A shown panel with both stations and zones 1 and 3 chosen.
+std::unique_ptr<BroadcastSession> readySession(int seconds = 180)
+{
+    auto session =
+            std::make_unique<BroadcastSession>(CoreHost::config(seconds), 5, [] { return now(); });
+    session->setShown(true);
+    session->initialise();
+    session->setPlayCount(1);
+    const StationSelection both =
+            StationSelection::of(session->config().stations(), [](int) { return true; });
+    session->selectStations(both.stationBits, both.names);
+    session->setZoneChecked(1, true);
+    session->setZoneChecked(3, true);
+    return session;
+}
+
+QList<int> kinds()
+{
+    QList<int> result;
+    for (const Call &call : CoreHost::calls())
+        result.append(call.kind == Call::Start          ? call.type
+                              : call.kind == Call::Stop ? -call.type
+                                                        : 100);
+    return result;
+}
+
+} // namespace
+
+class TestBroadcastSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void stopAskedInsideTheStartWaitsForIt();
+    void actionsInsideACallGoInOrder();
+    void closedInsideACall();
+    void reportsWaitingAtCloseGoBeforeTheStops();
+    void noStaleCountdown();
+    void volumeWithinItsRange_data();
+    void volumeWithinItsRange();
+};
+
+void TestBroadcastSession::init()
+{
+    CoreHost::calls().clear();
+    CoreHost::inside() = nullptr;
+    now() = 1000;
+}
+
+void TestBroadcastSession::cleanup()
+{
+    CoreHost::inside() = nullptr;
+}
+
+void TestBroadcastSession::stopAskedInsideTheStartWaitsForIt()
+{
+    // The host's start callback runs an event loop of its own; meanwhile the
+    // operator presses the fire alarm's stop.
+    auto session = readySession();
+    int callsWhileInside = -1;
+    Outcome stopped = Outcome::Ignored;
+    CoreHost::inside() = [&](const Call &call) {
+        if (call.kind != Call::Start)
+            return;
+        CoreHost::inside() = nullptr;
+        stopped = session->stopSource(PA_CMD_FIRE_ALARM);
+        callsWhileInside = CoreHost::calls().size();
+    };
+    QCOMPARE(session->startSource(PA_CMD_FIRE_ALARM), Outcome::Done);
+    QCOMPARE(stopped, Outcome::Done);
+    // Nothing went out while the start was with the host, and its record
+    // stayed as it was handed over.
+    QCOMPARE(callsWhileInside, 1);
+    QVERIFY(CoreHost::calls().at(0).unchangedWhileCalled);
+    QCOMPARE(CoreHost::calls().at(0).value, PA_FIRE_ALARM_VALUE);
+    // Then exactly one stop, to where the start went.
+    QCOMPARE(kinds(), (QList<int>{6, -6}));
+    const Call &stop = CoreHost::calls().at(1);
+    QCOMPARE(stop.value, 0);
+    QCOMPARE(stop.mask, CoreHost::calls().at(0).mask);
+    QCOMPARE(stop.zoneBits, CoreHost::calls().at(0).zoneBits);
+    QVERIFY(!session->isBroadcasting());
+}
+
+void TestBroadcastSession::actionsInsideACallGoInOrder()
+{
+    // Inside the fire alarm's start: stop it, start the microphone, start
+    // monitoring, set a volume (refused: a source is on).
+    auto session = readySession();
+    CoreHost::inside() = [&](const Call &call) {
+        if (call.kind != Call::Start || call.type != PA_CMD_FIRE_ALARM)
+            return;
+        session->stopSource(PA_CMD_FIRE_ALARM);
+        session->startSource(PA_CMD_MICROPHONE);
+        session->startMonitoring();
+        QCOMPARE(session->sendVolume(40), Outcome::Ignored);
+        QCOMPARE(CoreHost::calls().size(), 1);
+    };
+    session->startSource(PA_CMD_FIRE_ALARM);
+    QCOMPARE(kinds(), (QList<int>{6, -6, 2, 3}));
+    for (const Call &call : CoreHost::calls())
+        QVERIFY(call.unchangedWhileCalled);
+    QVERIFY(session->isBroadcasting());
+    QVERIFY(session->isListening());
+}
+
+void TestBroadcastSession::closedInsideACall()
+{
+    // Inside the fire alarm's start the operator stops it and starts the
+    // microphone, then the host closes the panel: the host hears the stop of
+    // what it heard start, and never of the microphone it did not.
+    auto session = readySession();
+    bool closedInside = false;
+    CoreHost::inside() = [&](const Call &call) {
+        if (call.kind != Call::Start)
+            return;
+        CoreHost::inside() = nullptr;
+        session->stopSource(PA_CMD_FIRE_ALARM);
+        session->startSource(PA_CMD_MICROPHONE);
+        closedInside = session->shutDown();
+    };
+    QCOMPARE(session->startSource(PA_CMD_FIRE_ALARM), Outcome::Closed);
+    QVERIFY(closedInside);
+    QCOMPARE(kinds(), (QList<int>{6, -6}));
+    QVERIFY(CoreHost::calls().at(0).unchangedWhileCalled);
+    QCOMPARE(session->startSource(PA_CMD_TEXT), Outcome::Closed);
+    QCOMPARE(CoreHost::calls().size(), 2);
+}
+
+void TestBroadcastSession::reportsWaitingAtCloseGoBeforeTheStops()
+{
+    auto session = readySession();
+    session->startMonitoring();
+    CoreHost::calls().clear();
+    CoreHost::inside() = [&](const Call &call) {
+        if (call.kind != Call::Start)
+            return;
+        CoreHost::inside() = nullptr;
+        // An operator adds a message while the host still holds the start.
+        QCOMPARE(session->addMessage(QStringLiteral("t"), QStringLiteral("c")), Outcome::Done);
+        session->shutDown();
+    };
+    session->startSource(PA_CMD_MICROPHONE);
+    QCOMPARE(kinds(), (QList<int>{2, 100, -3, -2}));
+    QCOMPARE(CoreHost::calls().at(1).kind, Call::Added);
+    QCOMPARE(CoreHost::calls().at(1).messageId, 1);
+}
+
+void TestBroadcastSession::noStaleCountdown()
+{
+    // A countdown belongs to its source: stopped, it never fires, and a
+    // volume set afterwards starts none.
+    auto session = readySession(3);
+    session->startSource(PA_CMD_MICROPHONE);
+    now() += 1500;
+    QCOMPARE(session->tick(), Outcome::Done);
+    session->stopSource(PA_CMD_MICROPHONE);
+    QCOMPARE(session->sendVolume(30), Outcome::Done);
+    QCOMPARE(session->nextStepInMs(), qint64(-1));
+    now() += 600000;
+    QCOMPARE(session->tick(), Outcome::Ignored);
+    QCOMPARE(kinds(), (QList<int>{2, -2, 5}));
+}
+
+void TestBroadcastSession::volumeWithinItsRange_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("-2") << -2 << 0;
+    QTest::newRow("lowest int") << std::numeric_limits<int>::min() << 0;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("100") << 100 << 100;
+    QTest::newRow("101") << 101 << 100;
+}
+
+void TestBroadcastSession::volumeWithinItsRange()
+{
+    QFETCH(int, asked);
+    QFETCH(int, sent);
+    auto session = readySession();
+    QCOMPARE(session->sendVolume(asked), Outcome::Done);
+    QCOMPARE(CoreHost::calls().size(), 1);
+    QCOMPARE(CoreHost::calls().at(0).type, PA_CMD_VOLUME);
+    QCOMPARE(CoreHost::calls().at(0).value, sent);
+}
+
+QTEST_GUILESS_MAIN(TestBroadcastSession)
+#include "tst_broadcastsession.moc"
