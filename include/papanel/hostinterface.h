@@ -36,7 +36,11 @@
  * thread's message loop on Windows). The panel calls the host's functions on
  * that thread only, from inside that loop or from inside an export. A host may
  * call any export from inside one of its functions, and may run a nested loop
- * there (a message box, a progress loop).
+ * there (a message box, a progress loop); what the panel sends meanwhile goes
+ * out, in order, once that function has returned.
+ *
+ * Close every panel (CloseDialog) before unloading the library; panels still
+ * open when it is unloaded are closed as CloseDialog closes them.
  *
  * A host that loads the library with dlopen or LoadLibrary and looks the
  * exports up by name keeps them in pointers of the Pa...Fn types below.

@@ -151,6 +151,7 @@ ActionDriver::ActionDriver(HostExports &exports, Entropy &entropy, InvariantChec
     currentDriver() = this;
     baseWindows = windowCount();
     qApp->installEventFilter(this);
+    checker.setClock([] { return VirtualClock::offsetMs(); });
 }
 
 ActionDriver::~ActionDriver()
@@ -330,6 +331,8 @@ bool ActionDriver::step()
     }
     settle(0);
     widgetChecks.checkQuiet();
+    // The countdown's timer may come a step of the host's loop late.
+    checker.checkCountdowns(1100);
     return !panels.isEmpty();
 }
 
@@ -744,17 +747,45 @@ void ActionDriver::hostCommand(bool start, const unsigned char *mask, const void
     checker.command(start, maskBytes, record, context);
     if (depth < 3 && entropy.oneIn(uint32_t(options.reactOneIn))) {
         ++depth;
-        if (entropy.oneIn(2)) {
+        const uint32_t how = entropy.below(3);
+        if (how == 0) {
             for (const Panel &p : qAsConst(panels)) {
                 if (p.context == context) {
                     closeDialog(p.key);
                     break;
                 }
             }
-        } else {
+        } else if (how == 1) {
             hostCall("inside a callback");
+        } else {
+            operatorInsideCall();
         }
         --depth;
+    }
+    // What the host was handed stays as it was until the call returns.
+    if (std::memcmp(command, record.constData(), size_t(CommandSize)) != 0
+        || std::memcmp(mask, maskBytes.constData(), size_t(MaskSize)) != 0)
+        checker.violation(QStringLiteral("the record of a %1 of panel %2 changed while its call "
+                                         "was on the stack")
+                                  .arg(start ? QStringLiteral("start") : QStringLiteral("stop"))
+                                  .arg(context));
+}
+
+// The host runs an event loop of its own inside one of the panel's calls (a
+// message box, a progress loop): the operator goes on working, and time
+// passes.
+void ActionDriver::operatorInsideCall()
+{
+    const int steps = int(entropy.below(4)) + 1;
+    note(QStringLiteral("host's own loop inside a call, %1 steps").arg(steps));
+    for (int i = 0; i < steps; ++i) {
+        if (entropy.oneIn(3)) {
+            settle(int64_t(entropy.below(12)) * 100);
+        } else if (Panel *p = choosePanel(true)) {
+            // A copy: the panel may go from the list meanwhile.
+            Panel panel = *p;
+            operatorAction(panel);
+        }
     }
 }
 

@@ -87,6 +87,7 @@ private:
     bool openPanel(int32_t key, const std::shared_ptr<HostConfig> &config);
     void closeDialog(int32_t key);
     void hostCall(const char *where);
+    void operatorInsideCall();
     void operatorAction(Panel &p);
     void clickButton(Panel &p);
     void pressRelease(QWidget *w, const QPoint &pos, Qt::MouseButton button);
