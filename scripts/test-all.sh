@@ -3,7 +3,8 @@
 #   1. the 64-bit build and its test suite; its install, the Debian package
 #      and the C example host built against them,
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#      then the libFuzzer target built with clang and run for a fixed number of inputs,
+#      then the libFuzzer targets built with clang and run for a fixed number of
+#      inputs: the library (500) and the panel's core (200,000),
 #   3. the 32-bit (i386) build and its test suite,
 #   4. a compile check of the Windows platform code with the mingw-w64 cross compiler,
 #   5. the Windows target: the toolkit for Windows (built once and cached),
@@ -40,6 +41,8 @@ step "Fuzz build (clang-14, libFuzzer, sanitizers)"
 scripts/fuzz.sh build
 step "Fuzz run: a fixed number of inputs from the seed corpus"
 scripts/fuzz.sh run
+step "Fuzz run of the panel's core: 200,000 inputs, with libFuzzer's statistics"
+scripts/fuzz.sh core run 200000
 
 step "32-bit (i386) build and tests"
 .ci/build-i386.sh build-i386
