@@ -45,16 +45,6 @@ namespace {
 // The key of the panels that ShowCloseDialog opens through the registry.
 const int registryKey = 0x5eed;
 
-// Delivers what the last cycle left to the event loop, deferred deletes too,
-// so that a measurement sees only what stays.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject
 {
@@ -123,13 +113,7 @@ bool pressAndAnswer(PanelHost &host, const char *panelButton, const QString &dia
     QPushButton *button = host.widget<QPushButton>(panelButton);
     if (!button)
         return false;
-    auto answer = std::make_shared<Answer>();
-    answerWhenShown(answer, dialogButton, 0);
-    button->click();
-    // A dialog that never came up leaves the answer's timer behind: let it run out.
-    for (int i = 0; i <= answerAttempts && !answer->pressed && answer.use_count() > 1; ++i)
-        QCoreApplication::processEvents();
-    return answer->pressed && answer->painted && !QApplication::activeModalWidget();
+    return DialogCycles::openAndAnswer([button] { button->click(); }, dialogButton);
 }
 
 bool showAndClose(PanelBlocks &blocks)
@@ -257,6 +241,25 @@ bool DialogCycles::runCycle(Kind kind, PanelHost &host, PanelBlocks &blocks)
     }
     settle();
     return ok;
+}
+
+void DialogCycles::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+bool DialogCycles::openAndAnswer(const std::function<void()> &open, const QString &button)
+{
+    auto answer = std::make_shared<Answer>();
+    answerWhenShown(answer, button, 0);
+    open();
+    // A dialog that never came up leaves the answer's timer behind: let it run out.
+    for (int i = 0; i <= answerAttempts && !answer->pressed && answer.use_count() > 1; ++i)
+        QCoreApplication::processEvents();
+    return answer->pressed && answer->painted && !QApplication::activeModalWidget();
 }
 
 double DialogCycles::Growth::heapPerCycle() const

@@ -49,6 +49,18 @@ public:
     // up or was not answered.
     static bool runCycle(Kind kind, PanelHost &host, PanelBlocks &blocks);
 
+    // Runs open, which brings up a modal dialog and returns once it has
+    // closed, and answers the dialog from inside its modal loop the way every
+    // cycle does: once it is up and exposed, paints it (with its first check
+    // box checked, if it has one), then presses the button named button.
+    // False when no modal dialog came up, it was not painted, or it was not
+    // answered.
+    static bool openAndAnswer(const std::function<void()> &open, const QString &button);
+
+    // Delivers what the last cycle left to the event loop, deferred deletes
+    // too, so that a measurement sees only what stays.
+    static void settle();
+
     // Heap in use after cycle `first` and after cycle `last` of kind.
     struct Growth
     {
