@@ -24,8 +24,13 @@ void HookedDialogBase::ClassHook::remove()
     owner = nullptr;
 }
 
+// The flags a dialog window gets by default, without the context-help button:
+// given at construction, as changing them later re-parents the dialog and
+// polishes its form once more.
 HookedDialogBase::HookedDialogBase(QWidget *parent, ClassHook &hook)
-    : QDialog(parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowCloseButtonHint)
     , m_hook(hook)
 { }
 
@@ -61,7 +66,6 @@ void HookedDialogBase::setVisible(bool visible)
 void HookedDialogBase::setUp(const char *closeSignal, const QPoint *cursorPos,
                              const QList<QWidget *> &trackedButtons)
 {
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_hook.overButton = false;
     installEventFilter(this);
     connectClose(closeSignal);

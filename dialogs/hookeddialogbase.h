@@ -70,6 +70,8 @@ protected:
     enum class FlagClearing { Holder, Always };
     using Answer = std::function<void()>;
 
+    // A dialog window with the usual title bar buttons, but no context-help
+    // button.
     HookedDialogBase(QWidget *parent, ClassHook &hook);
 
     // The buttons over which a left click in the band passes, in hit-test order.
@@ -78,12 +80,13 @@ protected:
     // Runs first when the window is closed from its title bar or by close().
     virtual void windowClosing() { }
 
-    // The set-up every dialog makes once its form is filled: no context-help
-    // button, the class's flag cleared, Escape filtered, the parent's signal
-    // closeSignal (a signature such as "closeMessageDlgSignal()", when the
-    // parent has it) connected to the dialog's slot on_closeDlg(), mouse
-    // tracking for the dialog and trackedButtons, the dialog placed at
-    // cursorPos when it is given, the class's hook installed.
+    // The set-up every dialog makes once its form is filled (the dialog has
+    // no context-help button from its construction): the class's flag
+    // cleared, Escape filtered, the parent's signal closeSignal (a signature
+    // such as "closeMessageDlgSignal()", when the parent has it) connected to
+    // the dialog's slot on_closeDlg(), mouse tracking for the dialog and
+    // trackedButtons, the dialog placed at cursorPos when it is given, the
+    // class's hook installed.
     void setUp(const char *closeSignal, const QPoint *cursorPos,
                const QList<QWidget *> &trackedButtons);
 
