@@ -8,15 +8,25 @@
 #include "util/messagefilter.h"
 
 #include <QTextCodec>
-#include <QVBoxLayout>
 
 #include <cstring>
 
 namespace {
 
-const char stationCheckBoxStyle[] =
-        "QCheckBox::indicator:unchecked{image:url(:/ctrl/checkbox_no.png);}"
-        "QCheckBox::indicator:checked{image:url(:/ctrl/checkbox_yes.png);}"
+// The look of the station grid, one style sheet on wgtStations for all of
+// it: everything in the grid is transparent, so that the holders and the
+// check boxes show the group box beneath them (the dialog's background
+// reaches every widget in it otherwise; wgtStations and the group box itself
+// lie on that same background, transparent or not), and the check boxes draw
+// their 16 x 16 indicators from the images and their text in black. The
+// images are the background of the indicator rather than its image: the
+// toolkit makes a new icon of an image for every style sheet it parses, and
+// the icon's pixmaps would be cached anew for every dialog.
+const char stationGridStyle[] =
+        "*{background-color:rgb(0,0,0,0)}"
+        "QCheckBox::indicator{width:16px;height:16px;}"
+        "QCheckBox::indicator:unchecked{background-image:url(:/ctrl/checkbox_no.png);}"
+        "QCheckBox::indicator:checked{background-image:url(:/ctrl/checkbox_yes.png);}"
         "QCheckBox{color:rgb(0,0,0);}";
 
 } // namespace
@@ -68,34 +78,31 @@ int StationSel::stationCount() const
 void StationSel::buildStationGrid()
 {
     const int count = stationCount();
-    // The holders' transparent background is written as rgb() with four
-    // values. The style sheet parser reads it as meant (alpha 0) but warns,
-    // once per holder, when it first works out the colour: as the check box
-    // inside takes its own style sheet.
+    // The transparent background is written as rgb() with four values. The
+    // style sheet parser reads it as meant (alpha 0) but warns when it first
+    // works out the colour, as the holders are polished.
     const MessageFilter quiet({QStringLiteral(
             "QCssParser::parseColorValue: Specified color without alpha value but alpha given: "
             "'rgb 0,0,0,0'")});
+    // Set before the holders are made, so that each widget is polished once,
+    // with the grid's one parsed sheet.
+    ui->wgtStations->setStyleSheet(QString::fromLatin1(stationGridStyle));
     for (int i = 0; i < count; ++i) {
         QWidget *holder = new QWidget(ui->wgtStations);
         containers[i] = holder;
-        holder->resize(130, 16);
-        holder->move(10 + 140 * (i % 5), 20 + 25 * (i / 5));
-        holder->setStyleSheet(QStringLiteral("background-color:rgb(0,0,0,0)"));
-        QVBoxLayout *layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        holder->setGeometry(10 + 140 * (i % 5), 20 + 25 * (i / 5), 130, 16);
 
+        // The check box fills its holder. It is placed, not laid out: a
+        // layout would only put it where it is, at the price of working out
+        // its size hint (its text laid out) for every station.
         MyCheckBox *box = new MyCheckBox(holder);
         checkBoxes[i] = box;
-        box->setFixedHeight(16);
-        box->setFixedWidth(130);
-        box->setStyleSheet(QString::fromLatin1(stationCheckBoxStyle));
-        box->setChecked(false);
+        box->setFixedSize(130, 16);
+        box->setGeometry(0, 0, 130, 16);
         const StationRecord &station = stationCfg.stations[i];
         box->setText(codec->toUnicode(HostText::bytes(station.name, int(sizeof station.name))));
         box->setId(i);
         connect(box, &MyCheckBox::chkBoxStaChanged, this, &StationSel::on_clicked_chkStation);
-        layout->addWidget(box, 0, Qt::AlignHCenter);
     }
     for (int i = 0; i < count; ++i)
         containers[i]->show();
