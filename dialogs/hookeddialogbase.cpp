@@ -1,6 +1,5 @@
 #include "dialogs/hookeddialogbase.h"
 
-#include "dialogs/dialogpixmaps.h"
 #include "dialogs/dialogplacement.h"
 #include "util/messagefilter.h"
 
@@ -34,12 +33,9 @@ HookedDialogBase::HookedDialogBase(QWidget *parent, ClassHook &hook)
     , m_hook(hook)
 { }
 
-// The pixmaps the toolkit cached while painting this dialog go with it
-// (DialogPixmaps explains why they would stay otherwise).
 HookedDialogBase::~HookedDialogBase()
 {
     releaseHook();
-    DialogPixmaps::release();
 }
 
 bool HookedDialogBase::isOverRect(const QPoint &point, const QRect &rect)

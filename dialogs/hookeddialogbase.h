@@ -20,8 +20,7 @@ class QRect;
 // closes the top band of the screen to clicks and wheel turns except left
 // clicks while the pointer is over one of the dialog's watched buttons; Escape
 // does not close it; closing it from its title bar rejects it; it opens on the
-// screen that holds the cursor; the pixmaps the toolkit cached for it go when
-// it is destroyed.
+// screen that holds the cursor.
 //
 // The hook itself belongs to the dialog class, not to this base: every class
 // has its own ClassHook and its own hook procedure (HookedDialog). The base

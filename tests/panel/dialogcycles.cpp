@@ -273,7 +273,8 @@ double DialogCycles::Growth::residentPerCycle() const
 }
 
 DialogCycles::Growth DialogCycles::measure(Kind kind, PanelHost &host, PanelBlocks &blocks,
-                                           int first, int last)
+                                           int first, int last,
+                                           const std::function<void()> &afterEachCycle)
 {
     Growth growth;
     growth.first = first;
@@ -281,6 +282,8 @@ DialogCycles::Growth DialogCycles::measure(Kind kind, PanelHost &host, PanelBloc
     for (int cycle = 1; cycle <= last; ++cycle) {
         if (!runCycle(kind, host, blocks))
             growth.ok = false;
+        if (afterEachCycle)
+            afterEachCycle();
         if (cycle == first) {
             growth.heapAtFirst = heapInUse();
             growth.residentAtFirst = residentSize();

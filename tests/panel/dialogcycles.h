@@ -61,7 +61,8 @@ public:
     // too, so that a measurement sees only what stays.
     static void settle();
 
-    // Heap in use after cycle `first` and after cycle `last` of kind.
+    // Heap in use after cycle `first` and after cycle `last` of kind;
+    // afterEachCycle, when given, runs after every cycle.
     struct Growth
     {
         qint64 heapAtFirst = 0;
@@ -77,7 +78,8 @@ public:
         double heapPerCycle() const;
         double residentPerCycle() const;
     };
-    static Growth measure(Kind kind, PanelHost &host, PanelBlocks &blocks, int first, int last);
+    static Growth measure(Kind kind, PanelHost &host, PanelBlocks &blocks, int first, int last,
+                          const std::function<void()> &afterEachCycle = nullptr);
 };
 
 #endif // PAPANEL_TESTS_DIALOGCYCLES_H
