@@ -139,7 +139,7 @@ void TestStationSel::constructorSettings()
     {
         const char *name;
         QRect geometry;
-    } parts[] = {{"label", QRect(13, 12, 51, 20)},
+    } parts[] = {{"label", QRect(13, 12, 120, 20)},
                  {"layoutWidget", QRect(10, 350, 706, 25)},
                  {"wgtStations", QRect(10, 40, 706, 291)},
                  {"grpBoxStation", QRect(0, 0, 706, 291)}};
