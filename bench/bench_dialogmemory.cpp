@@ -26,29 +26,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-QtMessageHandler forward = nullptr;
-
-// The dialogs' debug lines and the station grid's style sheet warnings, one
-// per station and opening, would drown the figures.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    if (forward)
-        forward(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    forward = qInstallMessageHandler(quietHandler);
+    DialogCycles::prepareBenchmark();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(papanel);
 

@@ -7,9 +7,13 @@
 // painted and cancelled, against a flat QDialog with 64 QCheckBoxes and the
 // same style texts (the dialog's background, the check boxes' indicator
 // images and colour, set once on the dialog, and a cancel button with the
-// button style), opened, painted and cancelled the same way. The two
-// alternate, runs times each after a few openings of both to warm up; the
-// medians are compared.
+// button style), opened, painted and cancelled the same way. The baseline is
+// measured twice: with the indicator texts the station dialog had, one
+// style sheet per check box (each indicator an image:, which makes the
+// toolkit build two icons for every dialog), and with those it has now (the
+// images as the indicators' background, 16 x 16). The three alternate, runs
+// times each after a few openings of each to warm up; the medians are
+// compared.
 //
 // notice, question: the confirmation dialog in its two forms. Its first
 // opening in a fresh process (a panel with 64 stations, then the dialog)
@@ -40,20 +44,6 @@
 
 namespace {
 
-QtMessageHandler forward = nullptr;
-
-// The dialogs' debug lines and the station grid's style sheet warnings would
-// drown the figures.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    if (forward)
-        forward(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 double median(QVector<double> values)
 {
     if (values.isEmpty())
@@ -63,17 +53,24 @@ double median(QVector<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
 
+// The indicator rules of the station dialog's check boxes, as they were and
+// as they are.
+const char imageIndicators[] = "QCheckBox::indicator:unchecked{image:url(:/ctrl/checkbox_no.png);}"
+                               "QCheckBox::indicator:checked{image:url(:/ctrl/checkbox_yes.png);}";
+const char backgroundIndicators[] =
+        "QCheckBox::indicator{width:16px;height:16px;}"
+        "QCheckBox::indicator:unchecked{background-image:url(:/ctrl/checkbox_no.png);}"
+        "QCheckBox::indicator:checked{background-image:url(:/ctrl/checkbox_yes.png);}";
+
 // The floor of the station dialog: the same window, the same 64 check boxes
 // in the same places with the same texts, nothing but what a dialog needs.
-void runFlatDialog()
+void runFlatDialog(const char *indicators)
 {
     QDialog dialog;
     dialog.resize(730, 390);
-    dialog.setStyleSheet(
-            QStringLiteral("*{background-color: rgb(240, 240, 240);}"
-                           "QCheckBox::indicator:unchecked{image:url(:/ctrl/checkbox_no.png);}"
-                           "QCheckBox::indicator:checked{image:url(:/ctrl/checkbox_yes.png);}"
-                           "QCheckBox{color:rgb(0,0,0);}"));
+    dialog.setStyleSheet(QStringLiteral("*{background-color: rgb(240, 240, 240);}")
+                         + QString::fromLatin1(indicators)
+                         + QStringLiteral("QCheckBox{color:rgb(0,0,0);}"));
     for (int i = 0; i < 64; ++i) {
         auto *box = new QCheckBox(QStringLiteral("车站%1").arg(i + 1), &dialog);
         box->setGeometry(20 + 140 * (i % 5), 60 + 25 * (i / 5), 130, 16);
@@ -97,11 +94,12 @@ double timeStation(PanelHost &host, PanelBlocks &blocks)
     return ok ? ms : -1.0;
 }
 
-double timeFlat()
+double timeFlat(const char *indicators)
 {
     QElapsedTimer timer;
     timer.start();
-    const bool ok = DialogCycles::openAndAnswer(runFlatDialog, QStringLiteral("btnCancel"));
+    const bool ok = DialogCycles::openAndAnswer([indicators] { runFlatDialog(indicators); },
+                                                QStringLiteral("btnCancel"));
     DialogCycles::settle();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     return ok ? ms : -1.0;
@@ -114,23 +112,33 @@ bool benchStation(int runs)
     PanelHost host(blocks);
     for (int i = 0; i < 5; ++i) {
         timeStation(host, blocks);
-        timeFlat();
+        timeFlat(imageIndicators);
+        timeFlat(backgroundIndicators);
     }
     QVector<double> station;
-    QVector<double> flat;
+    QVector<double> flatBefore;
+    QVector<double> flatNow;
     bool ok = true;
     for (int i = 0; i < runs; ++i) {
         const double s = timeStation(host, blocks);
-        const double f = timeFlat();
-        ok = ok && s >= 0 && f >= 0;
+        const double before = timeFlat(imageIndicators);
+        const double now = timeFlat(backgroundIndicators);
+        ok = ok && s >= 0 && before >= 0 && now >= 0;
         station << s;
-        flat << f;
+        flatBefore << before;
+        flatNow << now;
     }
     const double s = median(station);
-    const double f = median(flat);
-    std::printf("%-40s %10.3f ms\n", "station dialog, 64 stations", s);
-    std::printf("%-40s %10.3f ms\n", "flat QDialog, 64 QCheckBoxes (baseline)", f);
-    std::printf("%-40s %10.2fx%s\n", "ratio", f > 0 ? s / f : 0.0, ok ? "" : "  (a cycle failed)");
+    const double before = median(flatBefore);
+    const double now = median(flatNow);
+    const char *failed = ok ? "" : "  (a cycle failed)";
+    std::printf("%-56s %10.3f ms\n", "station dialog, 64 stations", s);
+    std::printf("%-56s %10.3f ms\n", "flat QDialog, 64 QCheckBoxes, image indicators", before);
+    std::printf("%-56s %10.2fx%s\n", "ratio (baseline: image indicators)",
+                before > 0 ? s / before : 0.0, failed);
+    std::printf("%-56s %10.3f ms\n", "flat QDialog, 64 QCheckBoxes, background indicators", now);
+    std::printf("%-56s %10.2fx%s\n", "ratio (baseline: background indicators)",
+                now > 0 ? s / now : 0.0, failed);
     std::fflush(stdout);
     return ok;
 }
@@ -188,9 +196,9 @@ bool benchConfirmation(int runs, const QStringList &forms)
         const double later = median(laters.at(k));
         const QByteArray name =
                 QStringLiteral("confirmation dialog (%1)").arg(forms.at(k)).toLatin1();
-        std::printf("%-40s %10.3f ms\n", (name + ", 1st opening (baseline)").constData(), first);
-        std::printf("%-40s %10.3f ms\n", (name + ", 2nd to 200th").constData(), later);
-        std::printf("%-40s %10.2fx%s\n", "ratio", first > 0 ? later / first : 0.0,
+        std::printf("%-56s %10.3f ms\n", (name + ", 1st opening (baseline)").constData(), first);
+        std::printf("%-56s %10.3f ms\n", (name + ", 2nd to 200th").constData(), later);
+        std::printf("%-56s %10.2fx%s\n", "ratio", first > 0 ? later / first : 0.0,
                     ok ? "" : "  (a run failed)");
     }
     std::fflush(stdout);
@@ -207,9 +215,7 @@ DialogCycles::Kind confirmationKind(const char *form)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    forward = qInstallMessageHandler(quietHandler);
+    DialogCycles::prepareBenchmark();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(papanel);
 

@@ -45,6 +45,18 @@ namespace {
 // The key of the panels that ShowCloseDialog opens through the registry.
 const int registryKey = 0x5eed;
 
+QtMessageHandler severeMessagesHandler = nullptr;
+
+void passSevereMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    if (severeMessagesHandler)
+        severeMessagesHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject
 {
@@ -249,6 +261,13 @@ void DialogCycles::settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+void DialogCycles::prepareBenchmark()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    severeMessagesHandler = qInstallMessageHandler(passSevereMessages);
 }
 
 bool DialogCycles::openAndAnswer(const std::function<void()> &open, const QString &button)

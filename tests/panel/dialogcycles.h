@@ -61,6 +61,13 @@ public:
     // too, so that a measurement sees only what stays.
     static void settle();
 
+    // For a benchmark, before its application object is made: the offscreen
+    // platform unless QT_QPA_PLATFORM names another, and from now on only
+    // critical and fatal messages passed on (to the handler installed
+    // before), so that the dialogs' debug lines and style sheet warnings,
+    // thousands of them, do not drown the figures.
+    static void prepareBenchmark();
+
     // Heap in use after cycle `first` and after cycle `last` of kind;
     // afterEachCycle, when given, runs after every cycle.
     struct Growth
