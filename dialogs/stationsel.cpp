@@ -14,14 +14,14 @@
 namespace {
 
 // The look of the station grid, one style sheet on wgtStations for all of
-// it: everything in the grid is transparent, so that the holders and the
-// check boxes show the group box beneath them (the dialog's background
-// reaches every widget in it otherwise; wgtStations and the group box itself
-// lie on that same background, transparent or not), and the check boxes draw
-// their 16 x 16 indicators from the images and their text in black. The
-// images are the background of the indicator rather than its image: the
-// toolkit makes a new icon of an image for every style sheet it parses, and
-// the icon's pixmaps would be cached anew for every dialog.
+// it. The dialog's background colour reaches every widget in it; in the grid
+// everything is transparent instead, so that the holders and the check boxes
+// show the group box beneath them (wgtStations and the group box themselves
+// lie on the dialog's colour, which they showed anyway). The check boxes draw
+// their 16 x 16 indicators from the images, as the indicators' background
+// rather than their image: the toolkit makes new icons of the images for
+// every style sheet it parses, and caches their pixmaps anew for every
+// dialog. Their text is black.
 const char stationGridStyle[] =
         "*{background-color:rgb(0,0,0,0)}"
         "QCheckBox::indicator{width:16px;height:16px;}"
