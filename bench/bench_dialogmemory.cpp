@@ -2,10 +2,12 @@
 // panel opened and closed through the registry (ShowDialog/CloseDialog).
 //
 // Each kind runs in the same process, one after the other, against a panel
-// with 64 stations, every opening painted before it is answered; each kind
-// starts from an empty pixmap cache. The heap in use and the resident size are
-// read after the first-th and after the last-th cycle, and the difference is
-// printed per cycle in bytes.
+// with 64 stations, every opening painted before it is answered. The heap in
+// use and the resident size are read after the first-th and after the
+// last-th cycle, and the difference is printed per cycle in bytes. Like a
+// host that uses the toolkit itself, the benchmark keeps a pixmap of its own
+// in the toolkit's pixmap cache and looks it up after every opening: the last
+// column counts the openings after which it was gone.
 //
 //   bench_dialogmemory [cycles] [first] [kind...]
 //
@@ -17,35 +19,16 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPixmap>
 #include <QPixmapCache>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-QtMessageHandler forward = nullptr;
-
-// The dialogs' debug lines and the station grid's style sheet warnings, one
-// per station and opening, would drown the figures.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    if (forward)
-        forward(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    forward = qInstallMessageHandler(quietHandler);
+    DialogCycles::prepareBenchmark();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(papanel);
 
@@ -62,7 +45,7 @@ int main(int argc, char **argv)
 
     std::printf("heap in use: %s; resident size: /proc/self/statm\n", DialogCycles::heapSource());
     std::printf("growth from cycle %d to cycle %d, bytes per cycle\n", first, cycles);
-    std::printf("%-32s %14s %14s\n", "", "heap", "resident");
+    std::printf("%-32s %14s %14s %12s\n", "", "heap", "resident", "pixmap lost");
     bool ok = true;
     const QList<DialogCycles::Kind> all = {DialogCycles::StationDialog, DialogCycles::NoticeDialog,
                                            DialogCycles::QuestionDialog, DialogCycles::EditorDialog,
@@ -83,12 +66,21 @@ int main(int argc, char **argv)
     }
     if (kinds.isEmpty())
         kinds = all;
+    const QString hostKey = QStringLiteral("host-logo");
+    QPixmap hostPixmap(48, 48);
+    hostPixmap.fill(Qt::darkCyan);
     for (DialogCycles::Kind kind : qAsConst(kinds)) {
-        QPixmapCache::clear();
+        QPixmapCache::insert(hostKey, hostPixmap);
+        int lost = 0;
+        const auto lookUp = [&] {
+            QPixmap found;
+            if (!QPixmapCache::find(hostKey, &found) || found.cacheKey() != hostPixmap.cacheKey())
+                ++lost;
+        };
         const DialogCycles::Growth growth =
-                DialogCycles::measure(kind, host, blocks, first, cycles);
-        std::printf("%-32s %14.1f %14.1f%s\n", qPrintable(DialogCycles::name(kind)),
-                    growth.heapPerCycle(), growth.residentPerCycle(),
+                DialogCycles::measure(kind, host, blocks, first, cycles, lookUp);
+        std::printf("%-32s %14.1f %14.1f %12d%s\n", qPrintable(DialogCycles::name(kind)),
+                    growth.heapPerCycle(), growth.residentPerCycle(), lost,
                     growth.ok ? "" : "  (a cycle failed)");
         std::fflush(stdout);
         ok = ok && growth.ok;

@@ -1,6 +1,5 @@
 #include "dialogs/hookeddialogbase.h"
 
-#include "dialogs/dialogpixmaps.h"
 #include "dialogs/dialogplacement.h"
 #include "util/messagefilter.h"
 
@@ -24,17 +23,19 @@ void HookedDialogBase::ClassHook::remove()
     owner = nullptr;
 }
 
+// The flags a dialog window gets by default, without the context-help button:
+// given at construction, as changing them later re-parents the dialog and
+// polishes its form once more.
 HookedDialogBase::HookedDialogBase(QWidget *parent, ClassHook &hook)
-    : QDialog(parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowCloseButtonHint)
     , m_hook(hook)
 { }
 
-// The pixmaps the toolkit cached while painting this dialog go with it
-// (DialogPixmaps explains why they would stay otherwise).
 HookedDialogBase::~HookedDialogBase()
 {
     releaseHook();
-    DialogPixmaps::release();
 }
 
 bool HookedDialogBase::isOverRect(const QPoint &point, const QRect &rect)
@@ -61,7 +62,6 @@ void HookedDialogBase::setVisible(bool visible)
 void HookedDialogBase::setUp(const char *closeSignal, const QPoint *cursorPos,
                              const QList<QWidget *> &trackedButtons)
 {
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_hook.overButton = false;
     installEventFilter(this);
     connectClose(closeSignal);

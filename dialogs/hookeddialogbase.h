@@ -20,8 +20,7 @@ class QRect;
 // closes the top band of the screen to clicks and wheel turns except left
 // clicks while the pointer is over one of the dialog's watched buttons; Escape
 // does not close it; closing it from its title bar rejects it; it opens on the
-// screen that holds the cursor; the pixmaps the toolkit cached for it go when
-// it is destroyed.
+// screen that holds the cursor.
 //
 // The hook itself belongs to the dialog class, not to this base: every class
 // has its own ClassHook and its own hook procedure (HookedDialog). The base
@@ -70,6 +69,8 @@ protected:
     enum class FlagClearing { Holder, Always };
     using Answer = std::function<void()>;
 
+    // A dialog window with the usual title bar buttons, but no context-help
+    // button.
     HookedDialogBase(QWidget *parent, ClassHook &hook);
 
     // The buttons over which a left click in the band passes, in hit-test order.
@@ -78,12 +79,13 @@ protected:
     // Runs first when the window is closed from its title bar or by close().
     virtual void windowClosing() { }
 
-    // The set-up every dialog makes once its form is filled: no context-help
-    // button, the class's flag cleared, Escape filtered, the parent's signal
-    // closeSignal (a signature such as "closeMessageDlgSignal()", when the
-    // parent has it) connected to the dialog's slot on_closeDlg(), mouse
-    // tracking for the dialog and trackedButtons, the dialog placed at
-    // cursorPos when it is given, the class's hook installed.
+    // The set-up every dialog makes once its form is filled (the dialog has
+    // no context-help button from its construction): the class's flag
+    // cleared, Escape filtered, the parent's signal closeSignal (a signature
+    // such as "closeMessageDlgSignal()", when the parent has it) connected to
+    // the dialog's slot on_closeDlg(), mouse tracking for the dialog and
+    // trackedButtons, the dialog placed at cursorPos when it is given, the
+    // class's hook installed.
     void setUp(const char *closeSignal, const QPoint *cursorPos,
                const QList<QWidget *> &trackedButtons);
 

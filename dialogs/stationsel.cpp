@@ -10,9 +10,20 @@
 
 namespace {
 
-const char stationCheckBoxStyle[] =
-        "QCheckBox::indicator:unchecked{image:url(:/ctrl/checkbox_no.png);}"
-        "QCheckBox::indicator:checked{image:url(:/ctrl/checkbox_yes.png);}"
+// The look of the station grid, one style sheet on wgtStations for all of
+// it. The dialog's background colour reaches every widget in it; in the grid
+// everything is transparent instead, so that the holders and the check boxes
+// show the group box beneath them (wgtStations and the group box themselves
+// lie on the dialog's colour, which they showed anyway). The check boxes draw
+// their 16 x 16 indicators from the images, as the indicators' background
+// rather than their image: the toolkit makes new icons of the images for
+// every style sheet it parses, and caches their pixmaps anew for every
+// dialog. Their text is black.
+const char stationGridStyle[] =
+        "*{background-color:rgb(0,0,0,0)}"
+        "QCheckBox::indicator{width:16px;height:16px;}"
+        "QCheckBox::indicator:unchecked{background-image:url(:/ctrl/checkbox_no.png);}"
+        "QCheckBox::indicator:checked{background-image:url(:/ctrl/checkbox_yes.png);}"
         "QCheckBox{color:rgb(0,0,0);}";
 
 } // namespace
@@ -58,19 +69,20 @@ int StationSel::stationCount() const
 void StationSel::buildStationGrid()
 {
     const int count = stationCount();
-    // The holders' transparent background is written as rgb() with four
-    // values. The style sheet parser reads it as meant (alpha 0) but warns,
-    // once per holder, when it first works out the colour: as the check box
-    // inside takes its own style sheet.
+    // The transparent background is written as rgb() with four values. The
+    // style sheet parser reads it as meant (alpha 0) but warns when it first
+    // works out the colour, as the holders are polished.
     const MessageFilter quiet({QStringLiteral(
             "QCssParser::parseColorValue: Specified color without alpha value but alpha given: "
             "'rgb 0,0,0,0'")});
+    // Set before the holders are made, so that each widget is polished once,
+    // with the grid's one parsed sheet.
+    ui->wgtStations->setStyleSheet(QString::fromLatin1(stationGridStyle));
     for (int i = 0; i < count; ++i) {
         QWidget *holder = new QWidget(ui->wgtStations);
         containers[i] = holder;
         holder->resize(130, 16);
         holder->move(10 + 140 * (i % 5), 20 + 25 * (i / 5));
-        holder->setStyleSheet(QStringLiteral("background-color:rgb(0,0,0,0)"));
         QVBoxLayout *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
@@ -79,7 +91,6 @@ void StationSel::buildStationGrid()
         checkBoxes[i] = box;
         box->setFixedHeight(16);
         box->setFixedWidth(130);
-        box->setStyleSheet(QString::fromLatin1(stationCheckBoxStyle));
         box->setChecked(false);
         box->setText(stations.at(i).name);
         box->setId(i);

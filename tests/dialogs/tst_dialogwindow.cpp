@@ -74,6 +74,8 @@ private slots:
     void embeddedPanel();
     void topLevelPanel_data();
     void topLevelPanel();
+    void windowFlags_data();
+    void windowFlags();
 
 private:
     void addDialogRows();
@@ -171,6 +173,28 @@ void TestDialogWindow::topLevelPanel()
     dialog->close();
     container.reset();
     QVERIFY(dialog.isNull());
+}
+
+void TestDialogWindow::windowFlags_data()
+{
+    addDialogRows();
+}
+
+// A dialog window with its title bar and close button, no context-help
+// button, and nothing else: in the widget and in the window the platform made.
+void TestDialogWindow::windowFlags()
+{
+    QFETCH(DialogFactory, factory);
+    FakePanel panel;
+    QPointer<QDialog> dialog = factory(&panel);
+    const Qt::WindowFlags expected =
+            Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    QCOMPARE(dialog->windowFlags(), expected);
+    dialog->show();
+    QVERIFY(dialog->windowHandle());
+    QCOMPARE(dialog->windowHandle()->flags(), expected);
+    dialog->close();
+    delete dialog;
 }
 
 QTEST_MAIN(TestDialogWindow)

@@ -2,16 +2,19 @@
 #include "dialogs/stationsel.h"
 #include "util/buttonstyle.h"
 #include "core/hosttext.h"
+#include "util/messagefilter.h"
 
 #include "fakepanel.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +32,8 @@ private slots:
 
     void constructorSettings();
     void gridLayout();
+    void gridLooksAsWithStylesOfItsOwn_data();
+    void gridLooksAsWithStylesOfItsOwn();
     void countClamped_data();
     void countClamped();
     void namesDecoded();
@@ -137,7 +142,7 @@ void TestStationSel::constructorSettings()
     {
         const char *name;
         QRect geometry;
-    } parts[] = {{"label", QRect(13, 12, 51, 20)},
+    } parts[] = {{"label", QRect(13, 12, 120, 20)},
                  {"layoutWidget", QRect(10, 350, 706, 25)},
                  {"wgtStations", QRect(10, 40, 706, 291)},
                  {"grpBoxStation", QRect(0, 0, 706, 291)}};
@@ -177,17 +182,81 @@ void TestStationSel::gridLayout()
         QWidget *holder = list.at(i)->parentWidget();
         QCOMPARE(holder->parentWidget(), grid);
         QCOMPARE(holder->geometry(), QRect(10 + 140 * (i % 5), 20 + 25 * (i / 5), 130, 16));
-        QCOMPARE(holder->styleSheet(), QStringLiteral("background-color:rgb(0,0,0,0)"));
-        QCOMPARE(list.at(i)->size(), QSize(130, 16));
+        QCOMPARE(list.at(i)->geometry(), QRect(0, 0, 130, 16));
         QCOMPARE(list.at(i)->minimumSize(), QSize(130, 16));
         QCOMPARE(list.at(i)->maximumSize(), QSize(130, 16));
-        QCOMPARE(list.at(i)->styleSheet(),
-                 QStringLiteral("QCheckBox::indicator:unchecked{image:url(:/ctrl/"
-                                "checkbox_no.png);}QCheckBox::indicator:checked{image:url(:/ctrl/"
-                                "checkbox_yes.png);}QCheckBox{color:rgb(0,0,0);}"));
+        // The grid's look is one style sheet on the grid (see
+        // gridLooksAsWithStylesOfItsOwn): one of their own on the holders or
+        // boxes would be parsed again for every station of every dialog.
+        QVERIFY(holder->styleSheet().isEmpty());
+        QVERIFY(list.at(i)->styleSheet().isEmpty());
         QCOMPARE(list.at(i)->text(), name(i));
         QVERIFY(!list.at(i)->isChecked());
     }
+}
+
+void TestStationSel::gridLooksAsWithStylesOfItsOwn_data()
+{
+    QTest::addColumn<IntList>("checked");
+    QTest::newRow("none checked") << IntList();
+    QTest::newRow("two checked") << IntList({0, 6});
+    QTest::newRow("all checked") << IntList({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+}
+
+// The grid draws, pixel for pixel, what the form and its style texts have it
+// draw when every holder and every check box carries its own style sheet and
+// each holder lays its check box out: a dialog built that way, around the
+// grid's group box, is the reference.
+void TestStationSel::gridLooksAsWithStylesOfItsOwn()
+{
+    QFETCH(IntList, checked);
+    IntList numbers;
+    for (int i = 1; i <= 12; ++i)
+        numbers << i;
+    auto b = block(numbers);
+    auto dialog = make(b.get());
+    for (int i : checked)
+        dialog->on_clicked_chkStation(i);
+    dialog->show();
+
+    QDialog reference;
+    reference.setFixedSize(dialog->size());
+    reference.setStyleSheet(QStringLiteral("background-color: rgb(240, 240, 240);"));
+    auto *grid = new QWidget(&reference);
+    grid->setGeometry(10, 40, 706, 291);
+    (new QGroupBox(grid))->setGeometry(0, 0, 706, 291);
+    // Once for each holder.
+    const MessageFilter quiet({QStringLiteral(
+            "QCssParser::parseColorValue: Specified color without alpha value but alpha given: "
+            "'rgb 0,0,0,0'")});
+    for (int i = 0; i < numbers.size(); ++i) {
+        auto *holder = new QWidget(grid);
+        holder->resize(130, 16);
+        holder->move(10 + 140 * (i % 5), 20 + 25 * (i / 5));
+        holder->setStyleSheet(QStringLiteral("background-color:rgb(0,0,0,0)"));
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        auto *box = new MyCheckBox(holder);
+        box->setFixedHeight(16);
+        box->setFixedWidth(130);
+        box->setStyleSheet(
+                QStringLiteral("QCheckBox::indicator:unchecked{image:url(:/ctrl/checkbox_no.png);}"
+                               "QCheckBox::indicator:checked{image:url(:/ctrl/checkbox_yes.png);}"
+                               "QCheckBox{color:rgb(0,0,0);}"));
+        box->setText(name(i));
+        box->setChecked(checked.contains(i));
+        layout->addWidget(box, 0, Qt::AlignHCenter);
+    }
+    reference.show();
+
+    const QRect area = dialog->findChild<QWidget *>(QStringLiteral("wgtStations"))->geometry();
+    QCOMPARE(area, grid->geometry());
+    const QImage shown = dialog->grab(area).toImage();
+    const QImage expected = reference.grab(area).toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, expected);
+    dialog->on_closeDlg();
 }
 
 void TestStationSel::countClamped_data()

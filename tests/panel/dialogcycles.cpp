@@ -45,14 +45,16 @@ namespace {
 // The key of the panels that ShowCloseDialog opens through the registry.
 const int registryKey = 0x5eed;
 
-// Delivers what the last cycle left to the event loop, deferred deletes too,
-// so that a measurement sees only what stays.
-void settle()
+QtMessageHandler severeMessagesHandler = nullptr;
+
+void passSevereMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    if (severeMessagesHandler)
+        severeMessagesHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 // Counts the paint events a widget receives.
@@ -123,13 +125,7 @@ bool pressAndAnswer(PanelHost &host, const char *panelButton, const QString &dia
     QPushButton *button = host.widget<QPushButton>(panelButton);
     if (!button)
         return false;
-    auto answer = std::make_shared<Answer>();
-    answerWhenShown(answer, dialogButton, 0);
-    button->click();
-    // A dialog that never came up leaves the answer's timer behind: let it run out.
-    for (int i = 0; i <= answerAttempts && !answer->pressed && answer.use_count() > 1; ++i)
-        QCoreApplication::processEvents();
-    return answer->pressed && answer->painted && !QApplication::activeModalWidget();
+    return DialogCycles::openAndAnswer([button] { button->click(); }, dialogButton);
 }
 
 bool showAndClose(PanelBlocks &blocks)
@@ -259,6 +255,32 @@ bool DialogCycles::runCycle(Kind kind, PanelHost &host, PanelBlocks &blocks)
     return ok;
 }
 
+void DialogCycles::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void DialogCycles::prepareBenchmark()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    severeMessagesHandler = qInstallMessageHandler(passSevereMessages);
+}
+
+bool DialogCycles::openAndAnswer(const std::function<void()> &open, const QString &button)
+{
+    auto answer = std::make_shared<Answer>();
+    answerWhenShown(answer, button, 0);
+    open();
+    // A dialog that never came up leaves the answer's timer behind: let it run out.
+    for (int i = 0; i <= answerAttempts && !answer->pressed && answer.use_count() > 1; ++i)
+        QCoreApplication::processEvents();
+    return answer->pressed && answer->painted && !QApplication::activeModalWidget();
+}
+
 double DialogCycles::Growth::heapPerCycle() const
 {
     return last > first ? double(heapGrowth()) / double(last - first) : 0.0;
@@ -270,7 +292,8 @@ double DialogCycles::Growth::residentPerCycle() const
 }
 
 DialogCycles::Growth DialogCycles::measure(Kind kind, PanelHost &host, PanelBlocks &blocks,
-                                           int first, int last)
+                                           int first, int last,
+                                           const std::function<void()> &afterEachCycle)
 {
     Growth growth;
     growth.first = first;
@@ -278,6 +301,8 @@ DialogCycles::Growth DialogCycles::measure(Kind kind, PanelHost &host, PanelBloc
     for (int cycle = 1; cycle <= last; ++cycle) {
         if (!runCycle(kind, host, blocks))
             growth.ok = false;
+        if (afterEachCycle)
+            afterEachCycle();
         if (cycle == first) {
             growth.heapAtFirst = heapInUse();
             growth.residentAtFirst = residentSize();

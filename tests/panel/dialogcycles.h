@@ -49,7 +49,27 @@ public:
     // up or was not answered.
     static bool runCycle(Kind kind, PanelHost &host, PanelBlocks &blocks);
 
-    // Heap in use after cycle `first` and after cycle `last` of kind.
+    // Runs open, which brings up a modal dialog and returns once it has
+    // closed, and answers the dialog from inside its modal loop the way every
+    // cycle does: once it is up and exposed, paints it (with its first check
+    // box checked, if it has one), then presses the button named button.
+    // False when no modal dialog came up, it was not painted, or it was not
+    // answered.
+    static bool openAndAnswer(const std::function<void()> &open, const QString &button);
+
+    // Delivers what the last cycle left to the event loop, deferred deletes
+    // too, so that a measurement sees only what stays.
+    static void settle();
+
+    // For a benchmark, before its application object is made: the offscreen
+    // platform unless QT_QPA_PLATFORM names another, and from now on only
+    // critical and fatal messages passed on (to the handler installed
+    // before), so that the dialogs' debug lines and style sheet warnings,
+    // thousands of them, do not drown the figures.
+    static void prepareBenchmark();
+
+    // Heap in use after cycle `first` and after cycle `last` of kind;
+    // afterEachCycle, when given, runs after every cycle.
     struct Growth
     {
         qint64 heapAtFirst = 0;
@@ -65,7 +85,8 @@ public:
         double heapPerCycle() const;
         double residentPerCycle() const;
     };
-    static Growth measure(Kind kind, PanelHost &host, PanelBlocks &blocks, int first, int last);
+    static Growth measure(Kind kind, PanelHost &host, PanelBlocks &blocks, int first, int last,
+                          const std::function<void()> &afterEachCycle = nullptr);
 };
 
 #endif // PAPANEL_TESTS_DIALOGCYCLES_H

@@ -7,17 +7,18 @@
 
 // Opening and closing the dialogs from a panel, and whole panels through the
 // registry, leaves nothing behind: the heap in use does not grow with the
-// number of openings.
+// number of openings, and a pixmap the host keeps in the toolkit's
+// process-wide pixmap cache stays there.
 //
 // Every opening is painted before it is answered: most of what a dialog could
-// leave behind is what painting it caches.
+// leave behind is what painting it caches. The cache is not emptied between
+// the kinds: it is the host's, and what it holds is part of what is measured.
 class TestDialogMemory : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
     void cleanupTestCase();
     void memoryStaysFlat_data();
     void memoryStaysFlat();
@@ -52,13 +53,6 @@ void TestDialogMemory::initTestCase()
     DialogCycles::fillBlocks(blocks);
 }
 
-void TestDialogMemory::init()
-{
-    // Each kind starts from an empty pixmap cache: what one kind leaves there
-    // could otherwise hide another's behind a cache that is already full.
-    QPixmapCache::clear();
-}
-
 void TestDialogMemory::cleanupTestCase()
 {
     qInstallMessageHandler(forward);
@@ -85,10 +79,29 @@ void TestDialogMemory::memoryStaysFlat()
     // sanitizer it is mostly shadow memory and quarantine.
     const qint64 residentBound = 4 * 1024 * 1024;
 
+    // A host that uses the toolkit itself: a pixmap of its own in the cache,
+    // which it looks up as it paints, here after every opening.
+    const QString hostKey = QStringLiteral("host-logo");
+    QPixmap hostPixmap(48, 48);
+    hostPixmap.fill(Qt::darkCyan);
+    QVERIFY(QPixmapCache::insert(hostKey, hostPixmap));
+    int lost = 0;
+    const auto lookUp = [&] {
+        QPixmap found;
+        if (!QPixmapCache::find(hostKey, &found) || found.cacheKey() != hostPixmap.cacheKey())
+            ++lost;
+    };
+
     PanelHost host(blocks);
     const DialogCycles::Growth growth =
-            DialogCycles::measure(DialogCycles::Kind(kind), host, blocks, first, last);
+            DialogCycles::measure(DialogCycles::Kind(kind), host, blocks, first, last, lookUp);
+    QPixmapCache::remove(hostKey);
     QVERIFY2(growth.ok, "a dialog did not come up, was not painted or was not answered");
+    QVERIFY2(lost == 0,
+             qPrintable(QStringLiteral("the host's pixmap was gone from the cache after %1 of %2 "
+                                       "openings")
+                                .arg(lost)
+                                .arg(last)));
 
     const QByteArray report =
             QStringLiteral("%1, cycle %2 to %3: heap in use %4 -> %5 bytes (%6 per cycle, %7), "
