@@ -30,7 +30,7 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-QElapsedTimer &clock()
+QElapsedTimer &stopwatch()
 {
     static QElapsedTimer timer;
     return timer;
@@ -46,7 +46,7 @@ qint64 &reached()
 double timeClick(QWidget *button)
 {
     reached() = -1;
-    const qint64 start = clock().nsecsElapsed();
+    const qint64 start = stopwatch().nsecsElapsed();
     QTest::mouseClick(button, Qt::LeftButton);
     return reached() < 0 ? -1 : double(reached() - start) / 1000.0;
 }
@@ -65,16 +65,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s [rounds] [clicks per round]\n", argv[0]);
         return 2;
     }
-    clock().start();
+    stopwatch().start();
 
     // The floor: a bare button in a window of its own.
     QWidget window;
     window.resize(200, 100);
     auto *bare = new QPushButton(QStringLiteral("Start"), &window);
     bare->setGeometry(10, 10, 120, 40);
-    QObject::connect(bare, &QPushButton::clicked, [] { reached() = clock().nsecsElapsed(); });
+    QObject::connect(bare, &QPushButton::clicked, [] { reached() = stopwatch().nsecsElapsed(); });
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
 
     // The panel: stations and zones chosen; its host's startCommand records
     // the moment it is called.
@@ -87,11 +88,12 @@ int main(int argc, char **argv)
     host.checkZones({1, 2});
     HostRecorder::hook() = [](const HostCall &call) {
         if (call.kind == HostCall::Start && reached() < 0)
-            reached() = clock().nsecsElapsed();
+            reached() = stopwatch().nsecsElapsed();
     };
     QPushButton *start = host.widget<QPushButton>("btnOpenMicrophone");
     QPushButton *stop = host.widget<QPushButton>("btnCloseMicrophone");
-    QTest::qWaitForWindowExposed(host.container());
+    if (!QTest::qWaitForWindowExposed(host.container()))
+        return 1;
 
     std::vector<double> bareRounds;
     std::vector<double> panelRounds;

@@ -11,6 +11,25 @@ QString secondsText(int seconds)
     return QStringLiteral("%1s").arg(seconds);
 }
 
+// The normal style fills the whole button in every state (no border, no
+// rounded corners, opaque colours), so the button paints every pixel itself
+// and nothing beneath it needs painting first. A press repaints the button at
+// once, twice before its click reaches the host: with the panel's widgets
+// beneath it painted as well, that cost more than the rest of the click.
+// The yellow style leaves an enabled button to the widget style, which may
+// not fill its corners.
+void setNormalStyle(QPushButton *button, const QString &style)
+{
+    button->setStyleSheet(style);
+    button->setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void setYellowStyle(QPushButton *button)
+{
+    button->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    button->setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
 } // namespace
 
 SourceRows::SourceRows(Ui::MainForm *ui, const QString &normalStyle)
@@ -53,9 +72,9 @@ void SourceRows::restoreButtons()
 {
     const QList<QPushButton *> buttons = sourceButtons();
     for (QPushButton *button : buttons)
-        button->setStyleSheet(normalStyle);
+        setNormalStyle(button, normalStyle);
     for (QPushButton *button : {ui->btnAddInfo, ui->btnModifyInfo, ui->btnDelectInfo})
-        button->setStyleSheet(normalStyle);
+        setNormalStyle(button, normalStyle);
     for (QPushButton *button : buttons)
         button->setEnabled(true);
     setOptionWidgetsEnabled(true);
@@ -98,8 +117,10 @@ void SourceRows::show(const BroadcastSession &session)
 
     const bool listening = session.isListening();
     if (listening != shownListening) {
-        ui->btnOpenListen->setStyleSheet(
-                listening ? QString::fromLatin1(ButtonStyle::yellowDisabledStyle) : normalStyle);
+        if (listening)
+            setYellowStyle(ui->btnOpenListen);
+        else
+            setNormalStyle(ui->btnOpenListen, normalStyle);
         ui->btnOpenListen->setEnabled(!listening);
         shownListening = listening;
     }
@@ -107,7 +128,7 @@ void SourceRows::show(const BroadcastSession &session)
 
 void SourceRows::showSourceOn(const Source &row, int seconds)
 {
-    row.open->setStyleSheet(QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
+    setYellowStyle(row.open);
     row.open->setEnabled(false);
     setOptionWidgetsEnabled(false);
     lockSourceButtons(row.type);
@@ -129,10 +150,10 @@ void SourceRows::reset(const BroadcastSession &session)
     // yellow.
     for (QPushButton *button :
          {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
-        button->setStyleSheet(normalStyle);
+        setNormalStyle(button, normalStyle);
     const bool listening = session.isListening();
     if (!listening)
-        ui->btnOpenListen->setStyleSheet(normalStyle);
+        setNormalStyle(ui->btnOpenListen, normalStyle);
     ui->btnOpenListen->setEnabled(!listening);
     ui->btnCloseListen->setEnabled(true);
     shownListening = listening;

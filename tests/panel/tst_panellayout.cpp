@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -29,6 +30,7 @@ private slots:
     void sizeLimits();
     void languageChangeKeepsShownState();
     void shownPanelRenders();
+    void buttonsRepaintAsAWholePanelPaints();
 };
 
 namespace {
@@ -465,6 +467,60 @@ void TestPanelLayout::shownPanelRenders()
     QVERIFY(picture.save(QStringLiteral("/tmp/panel.png")));
     // The dark blue surface is drawn.
     QCOMPARE(picture.toImage().pixelColor(5, 5), QColor(7, 54, 80));
+}
+
+void TestPanelLayout::buttonsRepaintAsAWholePanelPaints()
+{
+    // A button repainted on its own (a press repaints it at once) must look
+    // exactly as when the whole panel is painted: in every state the panel
+    // gives it, nothing of what lay there before may show through.
+    PanelBlocks blocks;
+    blocks.addStation(1, "Alpha");
+    blocks.addZone(1, "Zone 1");
+    PanelHost host(blocks);
+    host.selectStations("1", {QStringLiteral("Alpha")});
+    host.checkZones({1});
+    QWidget *window = host.container();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const auto shot = [&] { return screen->grabWindow(window->winId()).toImage(); };
+    const auto whole = [&] {
+        window->repaint();
+        return shot();
+    };
+    const QStringList names = {"btnOpenFAS",         "btnCloseFAS",        "btnOpenMicrophone",
+                               "btnCloseMicrophone", "btnOpenPreRecord",   "btnOpenInformation",
+                               "btnOpenListen",      "btnCloseListen",     "btnAddInfo",
+                               "btnDelectInfo",      "btnSelectRegionAll", "btnSelectStation"};
+    for (const QString &name : names) {
+        auto *button = host.widget<QPushButton>(name.toLatin1().constData());
+        QVERIFY2(button, qPrintable(name));
+        const QImage before = whole();
+        button->repaint();
+        QVERIFY2(shot() == before, qPrintable(name + QStringLiteral(" at rest")));
+        // Pressed and held: its own repaint against the whole panel's.
+        button->setDown(true);
+        button->repaint();
+        const QImage pressed = shot();
+        QVERIFY2(whole() == pressed, qPrintable(name + QStringLiteral(" pressed")));
+        button->setDown(false);
+    }
+    // A source on: its start button yellow and disabled, the others disabled.
+    host.click("btnOpenMicrophone");
+    host.click("btnOpenListen");
+    const QImage busy = whole();
+    for (const QString &name : names) {
+        host.widget<QPushButton>(name.toLatin1().constData())->repaint();
+        QVERIFY2(shot() == busy, qPrintable(name + QStringLiteral(" while a source is on")));
+    }
+    // And back at rest.
+    host.click("btnCloseMicrophone");
+    host.click("btnCloseListen");
+    const QImage idle = whole();
+    for (const QString &name : names) {
+        host.widget<QPushButton>(name.toLatin1().constData())->repaint();
+        QVERIFY2(shot() == idle, qPrintable(name + QStringLiteral(" after the source")));
+    }
 }
 
 QTEST_MAIN(TestPanelLayout)

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -145,7 +146,10 @@ QWidget *TestNestedLoop::show(int32_t key, int broadcastSeconds)
         return nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QLatin1String("widgetMain")) {
-            QTest::qWait(50);
+            // The panel fills its widgets shortly after it is shown.
+            QComboBox *counts = w->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
+            if (!counts || !QTest::qWaitFor([counts] { return counts->count() == 20; }, 10000))
+                return nullptr;
             return w;
         }
     }

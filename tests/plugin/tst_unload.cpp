@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QTest>
 
@@ -166,7 +167,9 @@ QWidget *TestUnload::show(int32_t key, Blocks &blocks, int32_t context)
     for (QWidget *c : containers()) {
         if (!before.contains(c)) {
             // The panel fills its widgets shortly after it is shown.
-            QTest::qWait(50);
+            QComboBox *counts = c->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
+            if (!counts || !QTest::qWaitFor([counts] { return counts->count() == 20; }, 10000))
+                return nullptr;
             return c;
         }
     }
