@@ -1,0 +1,182 @@
+// File offsets and sizes are 64-bit in every build, so that a log file past
+// 2 GiB can still be opened, measured and appended to by a 32-bit process.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
+#include "log/logfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether size more bytes fit in a file of length bytes under the process's
+// file-size limit. Past the limit the system would raise SIGXFSZ, which ends
+// the process unless the host handles it.
+bool withinFileSizeLimit(off_t length, qint64 size)
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    return length >= 0 && quint64(length) + quint64(size) <= quint64(limit.rlim_cur);
+}
+
+} // namespace
+
+// There is no separate text mode here: "\n" is the line end. O_NONBLOCK keeps
+// the open of a pipe planted at the path from waiting for a reader; on a
+// regular file it changes nothing.
+bool LogFile::open(const QByteArray &path)
+{
+    return openFile(path, O_CREAT);
+}
+
+bool LogFile::openExisting(const QByteArray &path)
+{
+    return openFile(path, 0);
+}
+
+qint64 LogFile::size() const
+{
+    return length;
+}
+
+bool LogFile::openFile(const QByteArray &path, int create)
+{
+    close();
+    do {
+        fd = ::open(path.constData(),
+                    O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | create, 0666);
+    } while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+        close();
+    length = fd >= 0 ? qint64(st.st_size) : 0;
+    return fd >= 0;
+}
+
+bool LogFile::isOpen() const
+{
+    return fd >= 0;
+}
+
+bool LogFile::write(const QByteArray &data)
+{
+    if (fd < 0)
+        return false;
+    const off_t before = off_t(length);
+    if (!withinFileSizeLimit(before, data.size()))
+        return false;
+
+    const char *next = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // Undo the part that was written: no torn line, and the next one
+            // starts on a line of its own.
+            if (next != data.constData()) {
+                while (ftruncate(fd, before) != 0 && errno == EINTR) { }
+            }
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    length += data.size();
+    return true;
+}
+
+void LogFile::close()
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool LogFile::exists(const QByteArray &path)
+{
+    struct stat st;
+    return !path.isEmpty() && lstat(path.constData(), &st) == 0;
+}
+
+qint64 LogFile::regularFileSize(const QByteArray &path)
+{
+    struct stat st;
+    if (path.isEmpty() || lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return qint64(st.st_size);
+}
+
+bool LogFile::remove(const QByteArray &path)
+{
+    return !path.isEmpty() && unlink(path.constData()) == 0;
+}
+
+bool LogFile::rename(const QByteArray &from, const QByteArray &to)
+{
+    if (regularFileSize(from) < 0 || to.isEmpty())
+        return false;
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+        // The file system cannot refuse to replace: check first.
+#endif
+    if (exists(to))
+        return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+bool LogFile::isFile(const QByteArray &path)
+{
+    struct stat st;
+    return !path.isEmpty() && stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool LogFile::isDirectory(const QByteArray &path)
+{
+    struct stat st;
+    return !path.isEmpty() && stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Each missing directory on the way down is made; one that appears meanwhile
+// (another writer) is as good.
+bool LogFile::makeDirectories(const QByteArray &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (isDirectory(path))
+        return true;
+    for (int slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        if (path.at(slash - 1) == '/')
+            continue;
+        const QByteArray parent = path.left(slash);
+        if (mkdir(parent.constData(), 0777) != 0 && errno != EEXIST && !isDirectory(parent))
+            return false;
+    }
+    if (mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    return isDirectory(path);
+}
+
+QByteArray LogFile::encodeName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString LogFile::decodeName(const QByteArray &path)
+{
+    return QFile::decodeName(path);
+}
