@@ -48,6 +48,21 @@ qint64 LogFile::size() const
     return length;
 }
 
+void LogFile::setSize(qint64 size)
+{
+    length = size;
+}
+
+quint64 LogFile::device() const
+{
+    return fileDevice;
+}
+
+quint64 LogFile::inode() const
+{
+    return fileInode;
+}
+
 bool LogFile::openFile(const QByteArray &path, int create)
 {
     close();
@@ -58,8 +73,12 @@ bool LogFile::openFile(const QByteArray &path, int create)
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
         close();
-    length = fd >= 0 ? qint64(st.st_size) : 0;
-    return fd >= 0;
+    if (fd < 0)
+        return false;
+    length = qint64(st.st_size);
+    fileDevice = quint64(st.st_dev);
+    fileInode = quint64(st.st_ino);
+    return true;
 }
 
 bool LogFile::isOpen() const
