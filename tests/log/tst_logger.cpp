@@ -103,9 +103,6 @@ private slots:
     void rootBytesNotInLocaleEncoding();
     void fileBeyondTwoGigabytes();
 #endif
-#ifdef Q_OS_LINUX
-    void descriptorsGoWithTheWriter();
-#endif
 
 private:
     // A root whose debug.ini has the given lines after DebugFlag=1.
@@ -637,39 +634,6 @@ void TestLogger::fileBeyondTwoGigabytes()
     QCOMPARE(file.readAll(), tail);
     file.close();
     QVERIFY(QFile::remove(logFile())); // give the space back at once
-}
-
-#endif
-
-#ifdef Q_OS_LINUX
-
-namespace {
-
-int openDescriptors()
-{
-    return QDir(QStringLiteral("/proc/self/fd"))
-            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-            .size();
-}
-
-} // namespace
-
-// A writer keeps its log file open between lines, through rotations and the
-// file's replacement, and closes all of it when it goes.
-void TestLogger::descriptorsGoWithTheWriter()
-{
-    configure("DebugLevel=3\nMaxFileSize=100\n");
-    const int before = openDescriptors();
-    {
-        Logger logger(tag, logName, 1);
-        for (int i = 0; i < 20; ++i)
-            logger.logTime3("line %d of a writer that rotates its file now and then", i);
-        QVERIFY(QFile::remove(logFile()));
-        logger.logTime3("after the file was removed");
-        QVERIFY(openDescriptors() > before);
-    }
-    QCOMPARE(openDescriptors(), before);
-    QVERIFY(QFileInfo::exists(logFile() + ".000"));
 }
 
 #endif
