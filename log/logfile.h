@@ -6,8 +6,6 @@
 
 #ifdef Q_OS_WIN
 #include <QFile>
-#else
-#include <QElapsedTimer>
 #endif
 
 // The log writer's access to the file system. Paths are native: the bytes the
@@ -18,8 +16,7 @@
 // or not at all: a short write (a full disk) is undone by cutting the file
 // back to its size before the write, and a write that would take the file
 // past the process's file-size limit is not made, so that the system never
-// raises the signal for it. Elsewhere than on Windows the limit is read when
-// the file is opened and again before a write when a second has passed since.
+// raises the signal for it.
 //
 // Nothing here follows a symbolic link in the last component of a path: the
 // log file and its numbered copies are only ever regular files in the log
@@ -93,8 +90,6 @@ private:
     qint64 length = 0; // where the next write goes: the writers of one file take turns
     quint64 fileDevice = 0;
     quint64 fileInode = 0;
-    quint64 limit = 0; // the process's file-size limit when it was last read
-    QElapsedTimer limitAge;
 #endif
 };
 

@@ -17,19 +17,16 @@
 
 namespace {
 
-// The process's file-size limit in bytes, the largest number when there is
-// none. Past the limit the system would raise SIGXFSZ, which ends the process
-// unless the host handles it.
-quint64 fileSizeLimit()
+// Whether size more bytes fit in a file of length bytes under the process's
+// file-size limit. Past the limit the system would raise SIGXFSZ, which ends
+// the process unless the host handles it.
+bool withinFileSizeLimit(off_t length, qint64 size)
 {
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return ~quint64(0);
-    return quint64(limit.rlim_cur);
+        return true;
+    return length >= 0 && quint64(length) + quint64(size) <= quint64(limit.rlim_cur);
 }
-
-// How long a limit read is taken for the process's own.
-const qint64 limitLifetimeMs = 1000;
 
 } // namespace
 
@@ -81,8 +78,6 @@ bool LogFile::openFile(const QByteArray &path, int create)
     length = qint64(st.st_size);
     fileDevice = quint64(st.st_dev);
     fileInode = quint64(st.st_ino);
-    limit = fileSizeLimit();
-    limitAge.start();
     return true;
 }
 
@@ -96,11 +91,7 @@ bool LogFile::write(const QByteArray &data)
     if (fd < 0)
         return false;
     const off_t before = off_t(length);
-    if (limitAge.hasExpired(limitLifetimeMs)) {
-        limit = fileSizeLimit();
-        limitAge.start();
-    }
-    if (before < 0 || quint64(before) + quint64(data.size()) > limit)
+    if (!withinFileSizeLimit(before, data.size()))
         return false;
 
     const char *next = data.constData();

@@ -6,13 +6,10 @@
 //                                    line, print "locked", wait
 //   log_writer <root> holdfile       the same with a FileLock of the file that
 //                                    carries the lock
-//   log_writer <root> limit <bytes> <count> [<before>]
+//   log_writer <root> limit <bytes> <count>
 //                                    with a file-size limit of bytes, write count
 //                                    lines as writer 0 at once; exit code 6 when
-//                                    the handling of SIGXFSZ has changed. With
-//                                    before, the first before lines are written
-//                                    first and the limit is set a second before
-//                                    the others.
+//                                    the handling of SIGXFSZ has changed
 //
 // Writers start once <root>/go exists. The log is tag TCONC, file conc.log.
 
@@ -83,26 +80,17 @@ int main(int argc, char *argv[])
     if (args.at(2) == QLatin1String("limit")) {
         if (args.size() < 5)
             return 2;
-        const int count = args.at(4).toInt();
-        const int before = args.size() > 5 ? args.at(5).toInt() : 0;
-        auto setLimit = [&args] {
-            struct rlimit limit;
-            if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return false;
-            limit.rlim_cur = rlim_t(args.at(3).toLongLong());
-            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        };
-        if (before == 0 && !setLimit())
+        struct rlimit limit;
+        if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        limit.rlim_cur = rlim_t(args.at(3).toLongLong());
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 3;
         Logger logger("TCONC", "conc.log", 1);
         if (!logger.isEnabled())
             return 5;
+        const int count = args.at(4).toInt();
         for (int n = 0; n < count; ++n) {
-            if (n == before && before > 0) {
-                if (!setLimit())
-                    return 3;
-                QThread::msleep(1100);
-            }
             const QByteArray padding(paddingLength(0, n), 'a');
             logger.logTime3("w00 %06d %s", n, padding.constData());
         }

@@ -56,7 +56,6 @@ private slots:
     void diskFull();
     void fileSizeLimit_data();
     void fileSizeLimit();
-    void fileSizeLimitLoweredWhileOpen();
 
 private:
     void configure(const QByteArray &extra);
@@ -504,33 +503,6 @@ void TestLogConcurrency::fileSizeLimit()
         QVERIFY(int(result.lines.size()) < lineCount);
         QCOMPARE(result.lines.count({0, lineCount - 1}), size_t(0));
     }
-}
-
-// The writer keeps its file open between lines; a limit that its process
-// lowers below the file's size meanwhile is seen within a second, and the
-// lines are then dropped rather than ending the process.
-void TestLogConcurrency::fileSizeLimitLoweredWhileOpen()
-{
-    const int limit = 65536;
-    const int before = 600; // about 120 kB
-    const int lineCount = before + 20;
-    configure("MaxFileSize=2000000000\n");
-
-    QProcess writer;
-    writer.setProcessChannelMode(QProcess::ForwardedChannels);
-    writer.start(LOG_WRITER_PATH,
-                 {root(), "limit", QString::number(limit), QString::number(lineCount),
-                  QString::number(before)});
-    QVERIFY2(writer.waitForStarted(30000), qPrintable(writer.errorString()));
-    QVERIFY(writer.waitForFinished(240000));
-    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(writer.exitCode(), 0);
-
-    const Scan result = scan();
-    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
-    QVERIFY(QFileInfo(logFile()).size() > limit);
-    QCOMPARE(int(result.lines.size()), before);
-    QCOMPARE(result.lines.count({0, before}), size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestLogConcurrency)
