@@ -11,12 +11,12 @@
 // The log writer's access to the file system. Paths are native: the bytes the
 // file system uses (UTF-8 on Windows).
 //
-// The file is opened for appending in the platform's text mode (created when
-// missing) and may stay open for many writes. A write reaches the file whole
-// or not at all: a short write (a full disk) is undone by cutting the file
-// back to its size before the write, and a write that would take the file
-// past the process's file-size limit is not made, so that the system never
-// raises the signal for it.
+// One append: the file opened for appending in the platform's text mode
+// (created when missing), written, closed. A write reaches the file whole or
+// not at all: a short write (a full disk) is undone by cutting the file back
+// to its size before the write, and a write that would take the file past the
+// process's file-size limit is not made, so that the system never raises the
+// signal for it.
 //
 // Nothing here follows a symbolic link in the last component of a path: the
 // log file and its numbered copies are only ever regular files in the log
@@ -38,15 +38,6 @@ public:
     bool isOpen() const;
     // The size of the open file.
     qint64 size() const;
-#ifndef Q_OS_WIN
-    // What the file's writer found its size to be under the lock that the
-    // writers of the file share (the others append to it too): the end the
-    // next write goes to.
-    void setSize(qint64 size);
-    // The open file's identity, to compare with what is found at its path.
-    quint64 device() const;
-    quint64 inode() const;
-#endif
     // Appends all of data or nothing; "\n" becomes the platform's line end.
     bool write(const QByteArray &data);
     void close();
@@ -71,8 +62,6 @@ public:
     // it (another writer may be making it at the same moment); false when it
     // cannot be made, and for an empty path.
     static bool makeDirectories(const QByteArray &path);
-    // The directory part of a path joined with '/'; empty when there is none.
-    static QByteArray directoryOf(const QByteArray &path);
 
     // Native path from text and back. Where the local encoding cannot hold a
     // path's bytes the text is only a rendering of it: system calls take the
@@ -88,8 +77,6 @@ private:
 
     int fd = -1;
     qint64 length = 0; // where the next write goes: the writers of one file take turns
-    quint64 fileDevice = 0;
-    quint64 fileInode = 0;
 #endif
 };
 

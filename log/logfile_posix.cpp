@@ -48,21 +48,6 @@ qint64 LogFile::size() const
     return length;
 }
 
-void LogFile::setSize(qint64 size)
-{
-    length = size;
-}
-
-quint64 LogFile::device() const
-{
-    return fileDevice;
-}
-
-quint64 LogFile::inode() const
-{
-    return fileInode;
-}
-
 bool LogFile::openFile(const QByteArray &path, int create)
 {
     close();
@@ -73,12 +58,8 @@ bool LogFile::openFile(const QByteArray &path, int create)
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
         close();
-    if (fd < 0)
-        return false;
-    length = qint64(st.st_size);
-    fileDevice = quint64(st.st_dev);
-    fileInode = quint64(st.st_ino);
-    return true;
+    length = fd >= 0 ? qint64(st.st_size) : 0;
+    return fd >= 0;
 }
 
 bool LogFile::isOpen() const

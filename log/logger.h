@@ -9,7 +9,8 @@
 #include <cstdarg>
 #include <memory>
 
-class LogAppender;
+class FileLock;
+class NamedMutex;
 
 // printf format checking for the formatted writes (argument positions count
 // the implicit this).
@@ -24,10 +25,12 @@ class LogAppender;
 #endif
 
 // Appends lines to the log file <root>/log/<tag>/<fileName>, rotating it into
-// numbered copies when it is full. Every writer of the file, in any thread or
-// process, takes the lock that they all share for each line (see
-// LogAppender), and a line is written and the file rotated only under it.
-// Failures are silent: a line that cannot be written is dropped.
+// numbered copies when it is full. Writers of the same tag and file name, in
+// any thread or process, take turns through a named system mutex; writers of
+// the same file also through a lock file beside it, which every writer can
+// reach whatever its environment. A line is written and the file rotated only
+// under at least one of the two. Failures are silent: a line that cannot be
+// written is dropped.
 //
 // Each object is used from one thread.
 class Logger : public QObject
@@ -53,8 +56,7 @@ public:
     const LogConfig &configuration() const { return config; }
     bool isEnabled() const { return enabled; }
     QString lockName() const { return mutexName; }
-    // The file that carries the lock of the log file (see LogAppender); empty
-    // while there is no log path.
+    // The lock file beside the log file; empty while there is no log path.
     QString fileLockPath() const;
 
     // Queries.
@@ -92,7 +94,7 @@ public:
 
     // Renames a file that has reached maxFileSize to the lowest free number
     // <file>.000 to <file>.<maxFiles - 1>; when all are taken, deletes them and
-    // takes 000. Called with the lock held.
+    // takes 000. Called with the locks held.
     void rotateIfFull();
 
 private:
@@ -101,12 +103,12 @@ private:
     bool levelPasses(int level) const;
     void formatted(int level, Gate gate, bool withTime, const char *format, va_list arguments);
     template<typename Body> void writeEntry(bool withTime, Body body);
-    bool rotateBeforeEntry();
-    // rotateIfFull(); true when the file was renamed.
-    bool rotate();
 
+    QByteArray nativeFileLockPath() const;
+
+    std::unique_ptr<NamedMutex> mutexHandle;
     QString mutexName;
-    std::unique_ptr<LogAppender> appender;
+    std::unique_ptr<FileLock> fileLock;
     LogConfig config; // tag, fileName, useKyRoot, logDir, logFilePath and the settings
     bool bannerPending = true;
     bool enabled = false;

@@ -14,9 +14,7 @@
 // file may have been removed or replaced meanwhile) and opens it afresh when
 // not. Each object has its own open file description, so two objects in one
 // process exclude each other like two processes do. The kernel drops the lock
-// when its holder dies. What the check found (the file's identity and size) is
-// kept, so that a holder that also writes the file learns its size with the
-// lock.
+// when its holder dies.
 //
 // Windows: LockFileEx() on the file, opened without following a reparse point.
 //
@@ -35,23 +33,6 @@ public:
     bool lock(const std::string &path);
     void unlock();
 
-#ifndef _WIN32
-    // After a successful lock(): the locked file's device and inode, and its
-    // size as the check under the lock found it.
-    unsigned long long device() const
-    {
-        return m_device;
-    }
-    unsigned long long inode() const
-    {
-        return m_inode;
-    }
-    long long size() const
-    {
-        return m_size;
-    }
-#endif
-
 private:
     void release();
 
@@ -61,7 +42,6 @@ private:
     int m_fd = -1;
     unsigned long long m_device = 0; // identity of the open file
     unsigned long long m_inode = 0;
-    long long m_size = 0;
 #endif
     std::string m_path;
 };

@@ -1,9 +1,3 @@
-// File sizes are 64-bit in every build: the locked file may be a log past
-// 2 GiB, which a 32-bit process must still open and measure.
-#ifndef _FILE_OFFSET_BITS
-#define _FILE_OFFSET_BITS 64
-#endif
-
 #include "platform/filelock.h"
 
 #include <cerrno>
@@ -74,11 +68,8 @@ bool FileLock::lock(const std::string &path)
             return false;
         }
         struct stat named;
-        if (lstat(path.c_str(), &named) == 0 && named.st_dev == m_device
-            && named.st_ino == m_inode) {
-            m_size = named.st_size;
+        if (lstat(path.c_str(), &named) == 0 && named.st_dev == m_device && named.st_ino == m_inode)
             return true;
-        }
         release(); // closing drops the lock
     }
     return false;

@@ -1,11 +1,9 @@
 // Test helper: writes numbered lines through a Logger, or holds the log's
-// lock until it is killed.
+// mutex until it is killed.
 //
 //   log_writer <root> <count> <id>   write count lines as writer id
-//   log_writer <root> hold           take the log's lock as a writer does for a
-//                                    line, print "locked", wait
-//   log_writer <root> holdfile       the same with a FileLock of the file that
-//                                    carries the lock
+//   log_writer <root> hold           take the mutex, print "locked", wait
+//   log_writer <root> holdfile       the same with the lock file beside the log
 //   log_writer <root> limit <bytes> <count>
 //                                    with a file-size limit of bytes, write count
 //                                    lines as writer 0 at once; exit code 6 when
@@ -13,9 +11,9 @@
 //
 // Writers start once <root>/go exists. The log is tag TCONC, file conc.log.
 
-#include "log/logappender.h"
 #include "log/logger.h"
 #include "platform/filelock.h"
+#include "platform/namedmutex.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -65,15 +63,14 @@ int main(int argc, char *argv[])
     }
 
     if (args.at(2) == QLatin1String("hold")) {
-        Logger logger("TCONC", "conc.log", 1);
-        LogAppender appender(logger.lockName());
-        if (appender.lock(logger.configuration().nativeLogFilePath) != LogAppender::Lock::Held)
+        NamedMutex mutex("TCONC_conc.log");
+        if (!mutex.lock())
             return 3;
         std::printf("locked\n");
         std::fflush(stdout);
         for (int i = 0; i < 600; ++i)
             QThread::sleep(1);
-        appender.unlock();
+        mutex.unlock();
         return 4;
     }
 

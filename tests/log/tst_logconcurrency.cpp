@@ -6,9 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -277,13 +275,13 @@ void TestLogConcurrency::killedHolderDoesNotBlock_data()
 {
     QTest::addColumn<QString>("hold");
     QTest::addColumn<bool>("lockDirectoryUsable");
-    QTest::newRow("a writer's lock for a line") << "hold" << true;
-    QTest::newRow("the lock's file, no usable lock directory") << "holdfile" << false;
-    QTest::newRow("the lock's file, lock directory usable") << "holdfile" << true;
+    QTest::newRow("system-wide lock") << "hold" << true;
+    QTest::newRow("lock beside the log, no usable lock directory") << "holdfile" << false;
+    QTest::newRow("lock beside the log, lock directory usable") << "holdfile" << true;
 }
 
-// The log's lock keeps every writer out while it is held, whatever their
-// environment; the kernel drops the lock of a dead holder.
+// Either lock keeps every writer out while it is held; the kernel drops the
+// lock of a dead holder.
 void TestLogConcurrency::killedHolderDoesNotBlock()
 {
     QFETCH(QString, hold);
@@ -302,9 +300,9 @@ void TestLogConcurrency::killedHolderDoesNotBlock()
     startWriters(writers, 4, 100, lockDirectoryUsable);
     QVERIFY(LogTest::writeFile(root() + "/go", "go"));
 
-    // While the lock is held nobody writes to the file (the lock is on it).
+    // While the lock is held nobody opens the file.
     QVERIFY(!writers.front()->waitForFinished(500));
-    QCOMPARE(QFileInfo(logFile()).size(), qint64(0));
+    QVERIFY(!QFileInfo::exists(logFile()));
 
     holder.kill();
     QVERIFY(holder.waitForFinished(30000));
@@ -388,30 +386,23 @@ void TestLogConcurrency::firstWritesMakeTheDirectoryTogether()
     }
 }
 
-// A line dropped because the lock cannot be had leaves the banner pending:
-// it goes with the first line that is written. The process's descriptor
-// limit keeps the lock from the writer: the log file opens, the lock's own
-// descriptor does not.
+// A line dropped because neither lock can be had leaves the banner pending:
+// it goes with the first line that is written.
 void TestLogConcurrency::bannerWaitsForALock()
 {
     configure("MaxFileSize=20000\n");
     takeLockDirectoryInProcess();
     Logger logger("TCONC", "conc.log", 1);
     QVERIFY(logger.isEnabled());
-    QVERIFY(QDir().mkpath(QFileInfo(logFile()).path()));
-    struct rlimit saved;
-    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    QVERIFY(lowest >= 0);
-    ::close(lowest);
-    struct rlimit oneMore = saved;
-    oneMore.rlim_cur = rlim_t(lowest + 1);
-    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &oneMore), 0);
+    // A directory where the lock file beside the log should be.
+    const QString lockPath = logger.fileLockPath();
+    QVERIFY(!lockPath.isEmpty());
+    QVERIFY(QDir().mkpath(lockPath));
     const QByteArray first(paddingLength(0, 0), 'a');
     logger.logTime3("w00 %06d %s", 0, first.constData());
-    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
-    QCOMPARE(QFileInfo(logFile()).size(), qint64(0));
+    QVERIFY(!QFileInfo::exists(logFile()));
 
+    QVERIFY(QDir().rmdir(lockPath));
     const QByteArray second(paddingLength(0, 1), 'a');
     logger.logTime3("w00 %06d %s", 1, second.constData());
     logger.logTime3("w00 %06d %s", 1, second.constData());

@@ -96,8 +96,6 @@ private slots:
     void nullFormat();
     void formattedTextEndsAtNul_data();
     void formattedTextEndsAtNul();
-    void fileChangedBetweenLines_data();
-    void fileChangedBetweenLines();
 #ifdef Q_OS_UNIX
     void rootBytesNotInLocaleEncoding_data();
     void rootBytesNotInLocaleEncoding();
@@ -107,18 +105,9 @@ private slots:
 private:
     // A root whose debug.ini has the given lines after DebugFlag=1.
     void configure(const QByteArray &extra);
-    QString root() const
-    {
-        return tempDir->path() + "/root";
-    }
-    QString logFile() const
-    {
-        return root() + "/log/TLOG/writer.log";
-    }
-    QByteArray content() const
-    {
-        return LogTest::readFile(logFile());
-    }
+    QString root() const { return tempDir->path() + "/root"; }
+    QString logFile() const { return root() + "/log/TLOG/writer.log"; }
+    QByteArray content() const { return LogTest::readFile(logFile()); }
 
     std::unique_ptr<QTemporaryDir> tempDir;
 };
@@ -486,49 +475,6 @@ void TestLogger::formattedTextEndsAtNul()
     // The buffer is clear again: a shorter text after a longer one.
     logger.log3("%s", "z");
     QVERIFY(content().endsWith(expected + "z\n"));
-}
-
-void TestLogger::fileChangedBetweenLines_data()
-{
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<QByteArray>("expected"); // at the log path after the second line
-    QTest::newRow("removed") << "remove" << QByteArray("second\n");
-    QTest::newRow("renamed away") << "rename" << QByteArray("second\n");
-    QTest::newRow("replaced by another file") << "replace" << QByteArray("other\nsecond\n");
-    QTest::newRow("emptied") << "truncate" << QByteArray("second\n");
-}
-
-// Someone else changes what the log path names between two lines of one
-// writer: the second line goes to the end of the file the path names then,
-// created when there is none, and nothing more reaches the old file.
-void TestLogger::fileChangedBetweenLines()
-{
-    QFETCH(QString, change);
-    QFETCH(QByteArray, expected);
-    configure("DebugLevel=3\n");
-    Logger logger(tag, logName, 1);
-    logger.log1("first");
-    const QByteArray firstLines = "\n\n\n------- New log system start -------\nfirst\n";
-    QCOMPARE(content(), firstLines);
-
-    const QString aside = logFile() + ".aside";
-    if (change == "remove") {
-        QVERIFY(QFile::remove(logFile()));
-    } else if (change == "rename") {
-        QVERIFY(QFile::rename(logFile(), aside));
-    } else if (change == "replace") {
-        QVERIFY(LogTest::writeFile(aside, "other\n"));
-        QVERIFY(QFile::remove(logFile()));
-        QVERIFY(QFile::rename(aside, logFile()));
-    } else {
-        QFile file(logFile());
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.resize(0));
-    }
-    logger.log1("second");
-    QCOMPARE(content(), expected);
-    if (change == "rename")
-        QCOMPARE(LogTest::readFile(aside), firstLines);
 }
 
 #ifdef Q_OS_UNIX
