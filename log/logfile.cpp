@@ -4,3 +4,9 @@ LogFile::~LogFile()
 {
     close();
 }
+
+QByteArray LogFile::directoryOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArray();
+}

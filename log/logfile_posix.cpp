@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,18 +49,32 @@ qint64 LogFile::size() const
     return length;
 }
 
+// The lock is taken before the size, so that the size is the one the next
+// write goes to: no other writer appends while it is held.
 bool LogFile::openFile(const QByteArray &path, int create)
 {
     close();
     do {
         fd = ::open(path.constData(),
-                    O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | create, 0666);
+                    O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | create,
+                    0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    int result;
+    do {
+        result = flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    locked = result == 0;
     struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close();
-    length = fd >= 0 ? qint64(st.st_size) : 0;
-    return fd >= 0;
+        return false;
+    }
+    length = qint64(st.st_size);
+    fileDevice = quint64(st.st_dev);
+    fileInode = quint64(st.st_ino);
+    return true;
 }
 
 bool LogFile::isOpen() const
@@ -67,10 +82,24 @@ bool LogFile::isOpen() const
     return fd >= 0;
 }
 
+bool LogFile::isLocked() const
+{
+    return fd >= 0 && locked;
+}
+
+bool LogFile::isAt(const QByteArray &path) const
+{
+    struct stat st;
+    return fd >= 0 && !path.isEmpty() && lstat(path.constData(), &st) == 0
+            && quint64(st.st_dev) == fileDevice && quint64(st.st_ino) == fileInode;
+}
+
 bool LogFile::write(const QByteArray &data)
 {
     if (fd < 0)
         return false;
+    if (data.isEmpty())
+        return true;
     const off_t before = off_t(length);
     if (!withinFileSizeLimit(before, data.size()))
         return false;
@@ -96,12 +125,14 @@ bool LogFile::write(const QByteArray &data)
     return true;
 }
 
+// Closing drops the lock.
 void LogFile::close()
 {
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
     }
+    locked = false;
 }
 
 bool LogFile::exists(const QByteArray &path)
