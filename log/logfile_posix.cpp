@@ -8,15 +8,62 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
+
+// What a line needs to know of the file it opened.
+struct OpenFileFacts
+{
+    bool regular = false;
+    qint64 size = 0;
+    quint64 device = 0; // as lstat() gives st_dev
+    quint64 inode = 0;
+};
+
+// Where statx() is not to be had (an old kernel, a filter that refuses it),
+// fstat() serves.
+std::atomic<bool> statxMissing(false);
+
+// Only the type, the size and the identity are asked for. Asking for the
+// file's times as well, as fstat() does, makes a file system with fine-grained
+// time stamps give the next write a new time stamp of its own, which is an
+// inode update: on ext4 that costs a line about as much as its open.
+bool describeOpenFile(int fd, OpenFileFacts &facts)
+{
+#ifdef STATX_TYPE
+    if (!statxMissing.load(std::memory_order_relaxed)) {
+        struct statx st;
+        if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_INO, &st) == 0
+            && (st.stx_mask & (STATX_TYPE | STATX_SIZE | STATX_INO))
+                    == (STATX_TYPE | STATX_SIZE | STATX_INO)) {
+            facts.regular = S_ISREG(st.stx_mode);
+            facts.size = qint64(st.stx_size);
+            facts.device = quint64(makedev(st.stx_dev_major, st.stx_dev_minor));
+            facts.inode = quint64(st.stx_ino);
+            return true;
+        }
+        if (errno == ENOSYS || errno == EPERM)
+            statxMissing.store(true, std::memory_order_relaxed);
+    }
+#endif
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    facts.regular = S_ISREG(st.st_mode);
+    facts.size = qint64(st.st_size);
+    facts.device = quint64(st.st_dev);
+    facts.inode = quint64(st.st_ino);
+    return true;
+}
 
 // Whether size more bytes fit in a file of length bytes under the process's
 // file-size limit. Past the limit the system would raise SIGXFSZ, which ends
@@ -66,14 +113,14 @@ bool LogFile::openFile(const QByteArray &path, int create)
         result = flock(fd, LOCK_EX);
     } while (result != 0 && errno == EINTR);
     locked = result == 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    OpenFileFacts facts;
+    if (!describeOpenFile(fd, facts) || !facts.regular) {
         close();
         return false;
     }
-    length = qint64(st.st_size);
-    fileDevice = quint64(st.st_dev);
-    fileInode = quint64(st.st_ino);
+    length = facts.size;
+    fileDevice = facts.device;
+    fileInode = facts.inode;
     return true;
 }
 
