@@ -41,18 +41,18 @@ bool describeOpenFile(int fd, OpenFileFacts &facts)
 {
 #ifdef STATX_TYPE
     if (!statxMissing.load(std::memory_order_relaxed)) {
+        const unsigned int wanted = STATX_TYPE | STATX_SIZE | STATX_INO;
         struct statx st;
-        if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_INO, &st) == 0
-            && (st.stx_mask & (STATX_TYPE | STATX_SIZE | STATX_INO))
-                    == (STATX_TYPE | STATX_SIZE | STATX_INO)) {
+        if (statx(fd, "", AT_EMPTY_PATH, wanted, &st) != 0) {
+            if (errno == ENOSYS || errno == EPERM)
+                statxMissing.store(true, std::memory_order_relaxed);
+        } else if ((st.stx_mask & wanted) == wanted) {
             facts.regular = S_ISREG(st.stx_mode);
             facts.size = qint64(st.stx_size);
             facts.device = quint64(makedev(st.stx_dev_major, st.stx_dev_minor));
             facts.inode = quint64(st.stx_ino);
             return true;
         }
-        if (errno == ENOSYS || errno == EPERM)
-            statxMissing.store(true, std::memory_order_relaxed);
     }
 #endif
     struct stat st;
@@ -74,6 +74,16 @@ bool withinFileSizeLimit(off_t length, qint64 size)
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return true;
     return length >= 0 && quint64(length) + quint64(size) <= quint64(limit.rlim_cur);
+}
+
+// Waits for the file's exclusive lock; a signal does not end the wait.
+bool lockExclusive(int fd)
+{
+    int result;
+    do {
+        result = flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 } // namespace
@@ -108,11 +118,7 @@ bool LogFile::openFile(const QByteArray &path, int create)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
-    int result;
-    do {
-        result = flock(fd, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    locked = result == 0;
+    locked = lockExclusive(fd);
     OpenFileFacts facts;
     if (!describeOpenFile(fd, facts) || !facts.regular) {
         close();
