@@ -20,8 +20,8 @@
 // Paths are native (see LogFile).
 //
 // Elsewhere than on Windows that lock is on the log file itself: the open
-// file locked on the entry's own descriptor (see LogFile), dropped by the
-// close. Windows: LockFileEx() on the lock file beside the log file
+// file locked on the entry's own descriptor (see LogFile), let go when the
+// entry closes it. Windows: LockFileEx() on the lock file beside the log file
 // (FileLock), named as the mutex's lock file (NamedMutex::lockFileName()).
 //
 // An entry goes on under either lock, the mutex or this one.

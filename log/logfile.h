@@ -20,9 +20,9 @@
 //
 // Elsewhere than on Windows the open file is also locked, with flock() on the
 // descriptor the open made, before its size is taken: every writer of the
-// file takes this lock, whatever else it shares with the others, and the
-// close drops it. A writer that waited for it may find that the file it
-// locked is no longer the one at the path (another writer rotated it).
+// file takes this lock, whatever else it shares with the others, and lets it
+// go when it closes the file. A writer that waited for it may find that the
+// file it locked is no longer the one at the path (another writer rotated it).
 //
 // Nothing here follows a symbolic link in the last component of a path: the
 // log file and its numbered copies are only ever regular files in the log

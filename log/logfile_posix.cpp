@@ -178,10 +178,14 @@ bool LogFile::write(const QByteArray &data)
     return true;
 }
 
-// Closing drops the lock.
+// The lock is let go before the close, not by it: a child that the host
+// forked while the file was open (from another thread) shares the open file
+// and would keep the lock with it for as long as it lives.
 void LogFile::close()
 {
     if (fd >= 0) {
+        if (locked)
+            flock(fd, LOCK_UN);
         ::close(fd);
         fd = -1;
     }

@@ -6,15 +6,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -23,6 +26,20 @@ namespace {
 
 // While set, flock() fails as it does on a file system that keeps no locks.
 std::atomic<bool> flockFails(false);
+
+// While set, the lock of a descriptor of this file makes the process fork: the
+// child, as a host's child that goes on without exec, lives for a while with a
+// copy of every descriptor, then ends.
+std::string forkAtLockOf;
+std::atomic<pid_t> forkedChild(0);
+
+bool namesFile(int fd, const std::string &path)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 && std::string(target, size_t(length)) == path;
+}
 
 } // namespace
 
@@ -34,7 +51,17 @@ extern "C" int flock(int fd, int operation) noexcept
         errno = ENOLCK;
         return -1;
     }
-    return int(::syscall(SYS_flock, fd, operation));
+    const int result = int(::syscall(SYS_flock, fd, operation));
+    if (result == 0 && operation == LOCK_EX && !forkAtLockOf.empty()
+        && namesFile(fd, forkAtLockOf)) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::sleep(10);
+            ::_exit(0);
+        }
+        forkedChild = child;
+    }
+    return result;
 }
 
 namespace {
@@ -76,6 +103,7 @@ private slots:
     void fileSizeLimit_data();
     void fileSizeLimit();
     void fileSizeLimitLoweredBetweenLines();
+    void childForkedDuringALine();
 
 private:
     void configure(const QByteArray &extra);
@@ -576,6 +604,38 @@ void TestLogConcurrency::fileSizeLimitLoweredBetweenLines()
     QVERIFY(QFileInfo(logFile()).size() > limit);
     QCOMPARE(int(result.lines.size()), before);
     QCOMPARE(result.lines.count({0, before}), size_t(0));
+}
+
+// The host forks while a line is being written (in another thread, say) and
+// the child goes on without exec, holding a copy of the line's descriptors:
+// the line lets go of its locks all the same, and the next line does not wait
+// for the child to end.
+void TestLogConcurrency::childForkedDuringALine()
+{
+    configure("MaxFileSize=20000\n");
+    Logger logger("TCONC", "conc.log", 1);
+    QVERIFY(logger.isEnabled());
+    const QString directory = QFileInfo(logFile()).path();
+    QVERIFY(QDir().mkpath(directory));
+    forkAtLockOf =
+            QFile::encodeName(QFileInfo(directory).canonicalFilePath() + "/conc.log").toStdString();
+    forkedChild = 0;
+    const QByteArray first(paddingLength(0, 0), 'a');
+    logger.logTime3("w00 %06d %s", 0, first.constData());
+    forkAtLockOf.clear();
+    const pid_t child = forkedChild;
+    QVERIFY(child > 0);
+
+    const QByteArray second(paddingLength(0, 1), 'a');
+    logger.logTime3("w00 %06d %s", 1, second.constData());
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    QVERIFY2(ended == 0, "the second line waited for the child");
+    const Scan result = scan();
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QCOMPARE(int(result.lines.size()), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLogConcurrency)
