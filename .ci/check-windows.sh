@@ -2,7 +2,8 @@
 # Compile check of the Windows code with Debian's mingw-w64 i686 cross compiler
 # (the plug-in's real target is a 32-bit Windows DLL):
 #   - every platform/ source that builds without the toolkit, with _WIN32 set,
-#     so its Windows branch cannot rot unseen;
+#     so its Windows half cannot rot unseen (the POSIX halves, *_posix.cpp,
+#     are not for Windows);
 #   - core/hostpointers.cpp, whose 32-bit branch keeps pointers in the slots;
 #   - include/papanel/hostinterface.h with its layout static_asserts, as C and as C++,
 #     on its own and through a host-side probe that writes typed pointers into
@@ -49,6 +50,7 @@ is_qt_file() {
 }
 
 for src in platform/*.cpp core/hostpointers.cpp; do
+    case $src in *_posix.cpp) continue ;; esac
     if is_qt_file "$src"; then
         echo "skip    $src (needs the toolkit)"
         continue

@@ -1,9 +1,14 @@
-// Lines per second of Logger::logTime3 against plain system calls.
+// Time per line of Logger::logTime3 against the floor of one log line: the
+// same stamped text, formatted by the C library, appended with the five system
+// calls that one locked append takes at the least (open for appending, flock,
+// write, unlock, close), without the toolkit.
 //
-// The baseline makes the system calls of one log line without the toolkit:
-// take the file lock, check the file's size, open for appending, write the
-// stamped line, close, release the lock. Both run in the same process on the
-// same file system, alternating, and the median of several rounds is taken.
+// Both write into the log directory of one root on the same file system, the
+// logger its log file and the floor a file beside it. They alternate: each
+// round runs a block of floor lines, then the same number of logger lines, so
+// that both see the same state of the machine. The figures are the medians
+// over the rounds; the ratio is the logger's time per line over the floor's,
+// also as the median of the rounds' own ratios.
 //
 //   bench_log [lines per round] [rounds]
 
@@ -17,13 +22,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -35,19 +39,21 @@ const char message[] = "benchmark line of a typical length for the panel";
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Nanoseconds per line.
 double runLogger(Logger &logger, int lines)
 {
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < lines; ++i)
         logger.logTime3("%s %d", message, i);
-    return lines / (timer.nsecsElapsed() / 1e9);
+    return double(timer.nsecsElapsed()) / lines;
 }
 
-double runBaseline(const std::string &path, int lockFd, int lines)
+double runFloor(const std::string &path, int lines)
 {
     char line[512];
     QElapsedTimer timer;
@@ -61,19 +67,18 @@ double runBaseline(const std::string &path, int lockFd, int lines)
                 std::snprintf(line, sizeof line, "[%02d:%02d::%02d:%03d] : %s %d\n", local.tm_hour,
                               local.tm_min, local.tm_sec, int(now.tv_usec / 1000), message, i);
 
-        flock(lockFd, LOCK_EX);
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && st.st_size >= 0x7fffffff)
-            std::fprintf(stderr, "full\n"); // never: only the size check counts
         const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            if (write(fd, line, size_t(length)) != length)
-                std::fprintf(stderr, "short write\n");
-            close(fd);
+        if (fd < 0) {
+            std::fprintf(stderr, "cannot open %s\n", path.c_str());
+            std::exit(1);
         }
-        flock(lockFd, LOCK_UN);
+        flock(fd, LOCK_EX);
+        if (write(fd, line, size_t(length)) != length)
+            std::fprintf(stderr, "short write\n");
+        flock(fd, LOCK_UN);
+        close(fd);
     }
-    return lines / (timer.nsecsElapsed() / 1e9);
+    return double(timer.nsecsElapsed()) / lines;
 }
 
 } // namespace
@@ -94,34 +99,34 @@ int main(int argc, char *argv[])
         return 1;
     ini.write("[BENCH]\nDebugFlag=1\nDebugLevel=3\nMaxFileSize=4000000000\n");
     ini.close();
-    qputenv("KYROOT", root.toLocal8Bit());
+    qputenv("KYROOT", QFile::encodeName(root));
 
     Logger logger("BENCH", "bench.log", 1);
     if (!logger.isEnabled())
         return 1;
-    const std::string baselinePath = (root + "/log/BENCH/baseline.log").toStdString();
-    const std::string lockPath = (root + "/baseline.lock").toStdString();
-    const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0)
-        return 1;
+    const std::string floorPath = QFile::encodeName(root + "/log/BENCH/floor.log").toStdString();
 
-    runLogger(logger, lines / 10 + 1); // warm up, writes the banner
-    runBaseline(baselinePath, lockFd, lines / 10 + 1);
+    runLogger(logger, lines / 10 + 1); // warm up; makes the directory, writes the banner
+    runFloor(floorPath, lines / 10 + 1);
 
-    std::vector<double> loggerRates;
-    std::vector<double> baselineRates;
+    std::vector<double> loggerTimes;
+    std::vector<double> floorTimes;
+    std::vector<double> ratios;
     for (int r = 0; r < rounds; ++r) {
-        baselineRates.push_back(runBaseline(baselinePath, lockFd, lines));
-        loggerRates.push_back(runLogger(logger, lines));
+        floorTimes.push_back(runFloor(floorPath, lines));
+        loggerTimes.push_back(runLogger(logger, lines));
+        ratios.push_back(loggerTimes.back() / floorTimes.back());
     }
-    close(lockFd);
 
-    const double loggerRate = median(loggerRates);
-    const double baselineRate = median(baselineRates);
+    const double loggerTime = median(loggerTimes);
+    const double floorTime = median(floorTimes);
     std::printf("lines per round %d, rounds %d, directory %s\n", lines, rounds,
                 qPrintable(QDir::toNativeSeparators(root)));
-    std::printf("Logger::logTime3  %10.0f lines/s\n", loggerRate);
-    std::printf("baseline          %10.0f lines/s\n", baselineRate);
-    std::printf("ratio             %10.3f\n", loggerRate / baselineRate);
+    std::printf("Logger::logTime3  %8.2f us/line\n", loggerTime / 1000);
+    std::printf("floor             %8.2f us/line  (open for appending, flock, write, unlock, "
+                "close)\n",
+                floorTime / 1000);
+    std::printf("ratio             %8.2f          (median of the rounds' own ratios %.2f)\n",
+                loggerTime / floorTime, median(ratios));
     return 0;
 }

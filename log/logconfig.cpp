@@ -3,20 +3,10 @@
 #include "log/logfile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
-
-#ifdef Q_OS_WIN
-#include <cwchar>
-#include <windows.h>
-#else
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
-extern char **environ;
-#endif
 
 namespace {
 
@@ -24,19 +14,12 @@ namespace {
 class SectionReader
 {
 public:
-    SectionReader(const QByteArray &path, const QString &section)
-        : settings(settingsPath(path), QSettings::IniFormat)
+    // name: as LogConfig::settingsName() gives it.
+    SectionReader(const QString &name, const QString &section)
+        : settings(name, QSettings::IniFormat)
         , section(section)
         , keys(settings.allKeys())
     { }
-
-    ~SectionReader()
-    {
-#ifndef Q_OS_WIN
-        if (fd >= 0)
-            ::close(fd);
-#endif
-    }
 
     // Absent: defaultValue. Present but not a decimal whole number: 0.
     qint32 readSigned(const char *name, qint32 defaultValue)
@@ -61,26 +44,6 @@ public:
     }
 
 private:
-    // The settings reader takes a text path. When the local encoding cannot
-    // hold the native path, the reader is given the open file through the
-    // process's descriptor directory instead (read once, at construction).
-    // The reader caches files by path and takes one for unchanged while its
-    // size and modification time are: a different file that comes to the same
-    // descriptor number with the same size and time would be taken for the
-    // first.
-    QString settingsPath(const QByteArray &path)
-    {
-        const QString text = LogFile::decodeName(path);
-#ifdef Q_OS_LINUX
-        if (LogFile::encodeName(text) != path) {
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0)
-                return QStringLiteral("/proc/self/fd/%1").arg(fd);
-        }
-#endif
-        return text;
-    }
-
     QVariant find(const char *name)
     {
         QString key = QStringLiteral("%1/%2").arg(section, QLatin1String(name));
@@ -96,7 +59,6 @@ private:
         return QVariant();
     }
 
-    int fd = -1; // initialised before settings, which uses it
     QSettings settings;
     QString section;
     QStringList keys;
@@ -134,38 +96,6 @@ QString LogConfig::findRoot() const
     return LogFile::decodeName(findNativeRoot());
 }
 
-// Every entry is looked at: the last one that matches wins.
-//
-// On Windows the process's own environment block is read, in UTF-16: the C
-// library's copy of it is in the 8-bit code page, which cannot hold every
-// path, and does not see a variable that the host sets through the system
-// (or through a C library of its own) after the library's start-up.
-QByteArray LogConfig::findNativeRoot() const
-{
-#ifdef Q_OS_WIN
-    const wchar_t *prefix = useKyRoot ? L"KYROOT=" : L"FEPROOT=";
-    const std::size_t prefixLength = std::wcslen(prefix);
-    QString root;
-    if (wchar_t *block = GetEnvironmentStringsW()) {
-        for (const wchar_t *entry = block; *entry; entry += std::wcslen(entry) + 1) {
-            if (std::wcsncmp(entry, prefix, prefixLength) == 0)
-                root = QString::fromWCharArray(entry + prefixLength);
-        }
-        FreeEnvironmentStringsW(block);
-    }
-    return LogFile::encodeName(root);
-#else
-    const char *prefix = useKyRoot ? "KYROOT=" : "FEPROOT=";
-    const std::size_t prefixLength = std::strlen(prefix);
-    const char *root = nullptr;
-    for (char **entry = environ; entry && *entry; ++entry) {
-        if (std::strncmp(*entry, prefix, prefixLength) == 0)
-            root = *entry + prefixLength;
-    }
-    return QByteArray(root);
-#endif
-}
-
 bool LogConfig::readConfigFile(const QString &path)
 {
     return readNativeConfigFile(LogFile::encodeName(path));
@@ -176,7 +106,8 @@ bool LogConfig::readNativeConfigFile(const QByteArray &path)
     if (!LogFile::isFile(path))
         return false;
 
-    SectionReader reader(path, tag);
+    QFile keeper; // holds what the reader's name needs, for as long as the reader reads
+    SectionReader reader(settingsName(path, keeper), tag);
     if (reader.readSigned("DebugFlag", 0) != 1)
         return false;
 

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // The settings of one log writer: found through the root variable (KYROOT or
 // FEPROOT), read from the section named after the tag in "debug.ini", and the
 // log directory and file derived from the same root.
@@ -60,6 +62,12 @@ public:
     QString logFilePath;
     QByteArray nativeLogDir;
     QByteArray nativeLogFilePath;
+
+private:
+    // The name under which the settings reader, which takes text, reads the
+    // file at the native path; keeper holds what that name needs, and must
+    // outlive the reading.
+    static QString settingsName(const QByteArray &path, QFile &keeper);
 };
 
 #endif // PAPANEL_LOGCONFIG_H

@@ -18,6 +18,12 @@
 // process's file-size limit is not made, so that the system never raises the
 // signal for it.
 //
+// Elsewhere than on Windows the open file is also locked, with flock() on the
+// descriptor the open made, before its size is taken: every writer of the
+// file takes this lock, whatever else it shares with the others, and lets it
+// go when it closes the file. A writer that waited for it may find that the
+// file it locked is no longer the one at the path (another writer rotated it).
+//
 // Nothing here follows a symbolic link in the last component of a path: the
 // log file and its numbered copies are only ever regular files in the log
 // directory, never what a link planted in their place names.
@@ -38,6 +44,13 @@ public:
     bool isOpen() const;
     // The size of the open file.
     qint64 size() const;
+#ifndef Q_OS_WIN
+    // Whether the open file holds its lock (a failed flock leaves the file
+    // open and unlocked).
+    bool isLocked() const;
+    // Whether path names the open file now.
+    bool isAt(const QByteArray &path) const;
+#endif
     // Appends all of data or nothing; "\n" becomes the platform's line end.
     bool write(const QByteArray &data);
     void close();
@@ -62,6 +75,8 @@ public:
     // it (another writer may be making it at the same moment); false when it
     // cannot be made, and for an empty path.
     static bool makeDirectories(const QByteArray &path);
+    // The directory part of a path joined with '/'; empty when there is none.
+    static QByteArray directoryOf(const QByteArray &path);
 
     // Native path from text and back. Where the local encoding cannot hold a
     // path's bytes the text is only a rendering of it: system calls take the
@@ -76,7 +91,10 @@ private:
     bool openFile(const QByteArray &path, int create);
 
     int fd = -1;
-    qint64 length = 0; // where the next write goes: the writers of one file take turns
+    bool locked = false;
+    qint64 length = 0; // where the next write goes, as found under the lock
+    quint64 fileDevice = 0; // identity of the open file
+    quint64 fileInode = 0;
 #endif
 };
 

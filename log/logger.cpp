@@ -1,7 +1,7 @@
 #include "log/logger.h"
 
+#include "log/logappender.h"
 #include "log/logfile.h"
-#include "platform/filelock.h"
 #include "platform/namedmutex.h"
 #include "util/utility.h"
 
@@ -19,13 +19,6 @@ const char sectionMarker[] = "    <<<< New Section >>>>\n";
 QString fromNarrow(const char *text)
 {
     return text ? QString::fromLocal8Bit(text) : QString();
-}
-
-// The directory part of a native path joined with '/'.
-QByteArray directoryOf(const QByteArray &path)
-{
-    const int slash = path.lastIndexOf('/');
-    return slash > 0 ? path.left(slash) : QByteArray();
 }
 
 // time stamp, " : ", text, "\n"  or  text, "\n"
@@ -49,7 +42,7 @@ Logger::Logger(const char *tag, const char *fileName, int useKyRoot)
     mutexHandle = std::make_unique<NamedMutex>(mutexName.toUtf8().toStdString());
     if (!mutexHandle->isValid())
         mutexHandle.reset();
-    fileLock = std::make_unique<FileLock>();
+    appender = std::make_unique<LogAppender>(mutexName);
     enabled = loadConfig();
 }
 
@@ -75,20 +68,9 @@ bool Logger::setupLogPath()
     return config.setupLogPath();
 }
 
-// In the log file's directory, under the name the system-wide lock gives its
-// file: one per tag and file name, beside every log file of theirs.
-QByteArray Logger::nativeFileLockPath() const
-{
-    const QByteArray &path = config.nativeLogFilePath;
-    if (path.isEmpty())
-        return QByteArray();
-    return directoryOf(path) + '/'
-            + QByteArray::fromStdString(NamedMutex::lockFileName(mutexName.toUtf8().toStdString()));
-}
-
 QString Logger::fileLockPath() const
 {
-    return LogFile::decodeName(nativeFileLockPath());
+    return LogFile::decodeName(appender->lockFilePath(config.nativeLogFilePath));
 }
 
 bool Logger::isDataLogEnabled() const
@@ -187,11 +169,11 @@ void Logger::formatted(int level, Gate gate, bool withTime, const char *format, 
     writeEntry(withTime, [&](QString &out, const QString &stamp) { appendLine(out, stamp, text); });
 }
 
-// Runs one write: lock, rotation, open (making the directory when it is
-// missing), banner, body, close, unlock.
+// Runs one write: lock, open (making the directory when it is missing),
+// rotation, banner, body, close, unlock.
 template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 {
-    const QByteArray path = config.nativeLogFilePath;
+    const QByteArray &path = config.nativeLogFilePath;
     const bool banner = bannerPending;
     if (path.isEmpty()) {
         bannerPending = false;
@@ -200,61 +182,61 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 
     // A failed wait does not stop the write as long as the other lock holds.
     const bool mutexHeld = mutexHandle && mutexHandle->lock();
-    const std::string lockPath = nativeFileLockPath().toStdString();
-    bool fileLockHeld = fileLock->lock(lockPath);
-    // The lock file lies in the log directory, which may not exist yet, or
-    // may have been made by another writer since the attempt above.
-    bool haveDirectory = true;
-    if (!fileLockHeld) {
-        haveDirectory = LogFile::makeDirectories(directoryOf(path));
-        if (haveDirectory)
-            fileLockHeld = fileLock->lock(lockPath);
-    }
+    const LogAppender::Lock lock = appender->begin(path, mutexHeld);
     // A line that cannot be written is lost with its banner; one that is
     // dropped only for want of a lock leaves the banner to the next line.
-    if (mutexHeld || fileLockHeld || !haveDirectory)
+    if (lock != LogAppender::Lock::Missing)
         bannerPending = false;
 
-    if (mutexHeld || fileLockHeld) {
-        // The rotation test, made on the open file (it is the common case
-        // that there is nothing to rotate).
-        LogFile file;
-        if (file.openExisting(path) && file.size() >= qint64(config.maxFileSize)) {
-            file.close();
-            rotateIfFull();
-        }
-        if (!file.isOpen() && !file.open(path) && LogFile::makeDirectories(directoryOf(path)))
-            file.open(path);
-        if (file.isOpen()) {
-            QString out;
-            QDateTime now;
-            if (withTime)
-                now = QDateTime::currentDateTimeUtc(); // made local by the formatting
-            if (banner) {
-                out += QLatin1String(startBanner);
-                if (withTime) {
-                    out += QLatin1String("Date: ");
-                    out += Utility::dateString(now);
-                    out += QLatin1Char('\n');
-                }
-            }
-            QString stamp;
+    if (lock == LogAppender::Lock::Held && rotateBeforeEntry()) {
+        QString out;
+        QDateTime now;
+        if (withTime)
+            now = QDateTime::currentDateTimeUtc(); // made local by the formatting
+        if (banner) {
+            out += QLatin1String(startBanner);
             if (withTime) {
-                stamp += QLatin1Char('[');
-                stamp += Utility::timeString(now);
-                stamp += QLatin1Char(']');
+                out += QLatin1String("Date: ");
+                out += Utility::dateString(now);
+                out += QLatin1Char('\n');
             }
-            body(out, stamp);
-            if (!out.isEmpty())
-                file.write(QTextCodec::codecForLocale()->fromUnicode(out));
-            file.close();
         }
+        QString stamp;
+        if (withTime) {
+            stamp += QLatin1Char('[');
+            stamp += Utility::timeString(now);
+            stamp += QLatin1Char(']');
+        }
+        body(out, stamp);
+        appender->append(QTextCodec::codecForLocale()->fromUnicode(out));
     }
 
-    if (fileLockHeld)
-        fileLock->unlock();
+    appender->end();
     if (mutexHandle)
         mutexHandle->unlock();
+}
+
+// The rotation test, made on the file the entry has open (it is the common
+// case that there is nothing to rotate). A full file that the path no longer
+// names was rotated by another writer meanwhile: the entry takes up the file
+// at the path instead. The file that a rotation leaves at the path is tested
+// again, since other writers may have begun it meanwhile. A failed rename
+// leaves the file to grow.
+bool Logger::rotateBeforeEntry()
+{
+    const int maxRounds = 8;
+    for (int round = 0; round < maxRounds; ++round) {
+        if (appender->size() < qint64(config.maxFileSize))
+            return true;
+        if (appender->isAtPath()) {
+            appender->release();
+            if (!rotate())
+                return true;
+        }
+        if (!appender->follow())
+            return false;
+    }
+    return true;
 }
 
 // Only a regular file is rotated, and only onto a name at which nothing
@@ -262,12 +244,17 @@ template<typename Body> void Logger::writeEntry(bool withTime, Body body)
 // is never followed, renamed or replaced.
 void Logger::rotateIfFull()
 {
+    rotate();
+}
+
+bool Logger::rotate()
+{
     const QByteArray &path = config.nativeLogFilePath;
     const qint64 size = LogFile::regularFileSize(path); // one look-up serves both tests
     if (size < 0)
-        return;
+        return false;
     if (size < qint64(config.maxFileSize))
-        return;
+        return false;
 
     auto numbered = [&path](int n) {
         return path + '.' + QByteArray::number(n).rightJustified(3, '0');
@@ -286,7 +273,7 @@ void Logger::rotateIfFull()
             LogFile::remove(numbered(n));
         target = numbered(0);
     }
-    LogFile::rename(path, target); // on failure the file keeps growing
+    return LogFile::rename(path, target); // on failure the file keeps growing
 }
 
 #define PAPANEL_LOGGER_FORMATTED(name, level, gate, withTime)                                      \

@@ -9,7 +9,7 @@
 #include <cstdarg>
 #include <memory>
 
-class FileLock;
+class LogAppender;
 class NamedMutex;
 
 // printf format checking for the formatted writes (argument positions count
@@ -27,10 +27,11 @@ class NamedMutex;
 // Appends lines to the log file <root>/log/<tag>/<fileName>, rotating it into
 // numbered copies when it is full. Writers of the same tag and file name, in
 // any thread or process, take turns through a named system mutex; writers of
-// the same file also through a lock file beside it, which every writer can
-// reach whatever its environment. A line is written and the file rotated only
-// under at least one of the two. Failures are silent: a line that cannot be
-// written is dropped.
+// the same file also through a lock that every writer of it can take whatever
+// its environment (see LogAppender). A line is written and the file rotated
+// only under at least one of the two. The log file is opened for every line
+// and closed after it. Failures are silent: a line that cannot be written is
+// dropped.
 //
 // Each object is used from one thread.
 class Logger : public QObject
@@ -56,7 +57,8 @@ public:
     const LogConfig &configuration() const { return config; }
     bool isEnabled() const { return enabled; }
     QString lockName() const { return mutexName; }
-    // The lock file beside the log file; empty while there is no log path.
+    // The file that carries the lock of the log file beside the mutex (see
+    // LogAppender); empty while there is no log path.
     QString fileLockPath() const;
 
     // Queries.
@@ -103,12 +105,15 @@ private:
     bool levelPasses(int level) const;
     void formatted(int level, Gate gate, bool withTime, const char *format, va_list arguments);
     template<typename Body> void writeEntry(bool withTime, Body body);
-
-    QByteArray nativeFileLockPath() const;
+    // The rotation test of an entry, repeated on the file that a rotation
+    // leaves at the path; false when the entry has no file to write to.
+    bool rotateBeforeEntry();
+    // rotateIfFull(); true when the file was renamed.
+    bool rotate();
 
     std::unique_ptr<NamedMutex> mutexHandle;
     QString mutexName;
-    std::unique_ptr<FileLock> fileLock;
+    std::unique_ptr<LogAppender> appender;
     LogConfig config; // tag, fileName, useKyRoot, logDir, logFilePath and the settings
     bool bannerPending = true;
     bool enabled = false;

@@ -5,7 +5,8 @@
 
 // An exclusive lock on a file that every process and object that locks the
 // same path shares, the file created when it is missing. Plain C++ and the
-// operating system only, so that the Windows branch builds on its own.
+// operating system only, so that the Windows half (filelock_win.cpp) builds on
+// its own.
 //
 // Elsewhere than on Windows: flock() on the file, opened without following a
 // symbolic link; only a regular file serves. The file stays open between

@@ -3,8 +3,9 @@
 
 // A low-level mouse hook over the whole desktop, used by the dialogs to close
 // the top band of the screen to mouse clicks and wheel turns while they are
-// open. Plain C++ and the operating system only in the declarations and in the
-// Windows branch, so that branch builds without the toolkit.
+// open. Plain C++ and the operating system only in the declarations, in the
+// portable part (mousehook.cpp) and in the Windows half (mousehook_win.cpp),
+// so that these build without the toolkit.
 //
 // Windows: SetWindowsHookExW(WH_MOUSE_LL) with the caller's hook procedure;
 // the procedure receives an MSLLHOOKSTRUCT.

@@ -8,7 +8,7 @@
 
 // A lock shared by every object, thread and process that opens it under the
 // same name. Plain C++ and the operating system only, so that the Windows
-// branch builds on its own.
+// half (namedmutex_win.cpp) builds on its own.
 //
 // Windows: a named kernel mutex (CreateMutexW), named by the UTF-16 form of the
 // name (a backslash made '_'), or by lockFileName() when there is none (an

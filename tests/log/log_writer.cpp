@@ -3,11 +3,16 @@
 //
 //   log_writer <root> <count> <id>   write count lines as writer id
 //   log_writer <root> hold           take the mutex, print "locked", wait
-//   log_writer <root> holdfile       the same with the lock file beside the log
-//   log_writer <root> limit <bytes> <count>
+//   log_writer <root> holdfile       the same with the lock that every writer of
+//                                    the log file takes beside the mutex (a
+//                                    FileLock of Logger::fileLockPath(): here
+//                                    the log file itself)
+//   log_writer <root> limit <bytes> <count> [<before>]
 //                                    with a file-size limit of bytes, write count
 //                                    lines as writer 0 at once; exit code 6 when
-//                                    the handling of SIGXFSZ has changed
+//                                    the handling of SIGXFSZ has changed. With
+//                                    before, the limit is set only after the
+//                                    first before lines, right before the next.
 //
 // Writers start once <root>/go exists. The log is tag TCONC, file conc.log.
 
@@ -77,17 +82,23 @@ int main(int argc, char *argv[])
     if (args.at(2) == QLatin1String("limit")) {
         if (args.size() < 5)
             return 2;
-        struct rlimit limit;
-        if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 3;
-        limit.rlim_cur = rlim_t(args.at(3).toLongLong());
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        const int count = args.at(4).toInt();
+        const int before = args.size() > 5 ? args.at(5).toInt() : 0;
+        auto setLimit = [&args] {
+            struct rlimit limit;
+            if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return false;
+            limit.rlim_cur = rlim_t(args.at(3).toLongLong());
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        };
+        if (before == 0 && !setLimit())
             return 3;
         Logger logger("TCONC", "conc.log", 1);
         if (!logger.isEnabled())
             return 5;
-        const int count = args.at(4).toInt();
         for (int n = 0; n < count; ++n) {
+            if (n == before && before > 0 && !setLimit())
+                return 3;
             const QByteArray padding(paddingLength(0, n), 'a');
             logger.logTime3("w00 %06d %s", n, padding.constData());
         }

@@ -6,15 +6,63 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// While set, flock() fails as it does on a file system that keeps no locks.
+std::atomic<bool> flockFails(false);
+
+// While set, the lock of a descriptor of this file makes the process fork: the
+// child, as a host's child that goes on without exec, lives for a while with a
+// copy of every descriptor, then ends.
+std::string forkAtLockOf;
+std::atomic<pid_t> forkedChild(0);
+
+bool namesFile(int fd, const std::string &path)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 && std::string(target, size_t(length)) == path;
+}
+
+} // namespace
+
+// This program's flock() comes before the C library's, for the library's
+// calls too.
+extern "C" int flock(int fd, int operation) noexcept
+{
+    if (flockFails.load()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    const int result = int(::syscall(SYS_flock, fd, operation));
+    if (result == 0 && operation == LOCK_EX && !forkAtLockOf.empty()
+        && namesFile(fd, forkAtLockOf)) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::sleep(10);
+            ::_exit(0);
+        }
+        forkedChild = child;
+    }
+    return result;
+}
 
 namespace {
 
@@ -54,6 +102,8 @@ private slots:
     void diskFull();
     void fileSizeLimit_data();
     void fileSizeLimit();
+    void fileSizeLimitLoweredBetweenLines();
+    void childForkedDuringALine();
 
 private:
     void configure(const QByteArray &extra);
@@ -63,11 +113,15 @@ private:
     // rotated, and be full by no more than one entry.
     Scan scan(int maxFileSize = 0) const;
     QProcessEnvironment withoutLockDirectory() const;
+    // With a runtime directory of its own, one of two.
+    QProcessEnvironment withRuntimeDirectory(int which) const;
     QString takenLockDirectory() const;
     // The same for Logger objects made in this process from now on.
     void takeLockDirectoryInProcess();
+    // twoRuntimeDirectories: the writers of even and odd number have runtime
+    // directories of their own, so that they do not share the named mutex.
     void startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count, int lines,
-                      bool lockDirectoryUsable = true);
+                      bool lockDirectoryUsable = true, bool twoRuntimeDirectories = false);
 
     std::unique_ptr<QTemporaryDir> tempDir;
     QString rootPath;
@@ -176,6 +230,17 @@ QProcessEnvironment TestLogConcurrency::withoutLockDirectory() const
     return environment;
 }
 
+QProcessEnvironment TestLogConcurrency::withRuntimeDirectory(int which) const
+{
+    const QString runtime = tempDir->path() + QString("/run%1").arg(which);
+    if (QDir().mkpath(runtime))
+        QFile::setPermissions(
+                runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    return environment;
+}
+
 // A temporary directory whose papanel-<uid> others may enter.
 QString TestLogConcurrency::takenLockDirectory() const
 {
@@ -201,13 +266,16 @@ void TestLogConcurrency::takeLockDirectoryInProcess()
 }
 
 void TestLogConcurrency::startWriters(std::vector<std::unique_ptr<QProcess>> &writers, int count,
-                                      int lines, bool lockDirectoryUsable)
+                                      int lines, bool lockDirectoryUsable,
+                                      bool twoRuntimeDirectories)
 {
     for (int id = 0; id < count; ++id) {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!lockDirectoryUsable)
             process->setProcessEnvironment(withoutLockDirectory());
+        else if (twoRuntimeDirectories)
+            process->setProcessEnvironment(withRuntimeDirectory(id % 2));
         process->start(LOG_WRITER_PATH, {root(), QString::number(lines), QString::number(id)});
         QVERIFY2(process->waitForStarted(30000), qPrintable(process->errorString()));
         writers.push_back(std::move(process));
@@ -221,9 +289,15 @@ void TestLogConcurrency::processesThroughRotation_data()
     QTest::addColumn<int>("maxFiles");
     QTest::addColumn<bool>("allKept");
     QTest::addColumn<bool>("lockDirectoryUsable");
-    QTest::newRow("nothing deleted") << 8 << 400 << 512 << true << true;
-    QTest::newRow("history deleted on the way") << 8 << 400 << 3 << false << true;
-    QTest::newRow("16 writers, no usable lock directory") << 16 << 1000 << 512 << true << false;
+    QTest::addColumn<bool>("twoRuntimeDirectories");
+    QTest::newRow("nothing deleted") << 8 << 400 << 512 << true << true << false;
+    QTest::newRow("history deleted on the way") << 8 << 400 << 3 << false << true << false;
+    QTest::newRow("16 writers, no usable lock directory")
+            << 16 << 1000 << 512 << true << false << false;
+    // As when some writers run in a login session and others without one:
+    // only the lock on the log file itself is common to all of them.
+    QTest::newRow("8 writers in two runtime directories")
+            << 8 << 1000 << 512 << true << true << true;
 }
 
 void TestLogConcurrency::processesThroughRotation()
@@ -233,10 +307,11 @@ void TestLogConcurrency::processesThroughRotation()
     QFETCH(int, maxFiles);
     QFETCH(bool, allKept);
     QFETCH(bool, lockDirectoryUsable);
+    QFETCH(bool, twoRuntimeDirectories);
     configure("MaxFileSize=20000\nMaxFiles=" + QByteArray::number(maxFiles) + "\n");
 
     std::vector<std::unique_ptr<QProcess>> writers;
-    startWriters(writers, writerCount, lineCount, lockDirectoryUsable);
+    startWriters(writers, writerCount, lineCount, lockDirectoryUsable, twoRuntimeDirectories);
     QVERIFY(LogTest::writeFile(root() + "/go", "go"));
     for (auto &writer : writers) {
         QVERIFY(writer->waitForFinished(240000));
@@ -275,9 +350,12 @@ void TestLogConcurrency::killedHolderDoesNotBlock_data()
 {
     QTest::addColumn<QString>("hold");
     QTest::addColumn<bool>("lockDirectoryUsable");
-    QTest::newRow("system-wide lock") << "hold" << true;
-    QTest::newRow("lock beside the log, no usable lock directory") << "holdfile" << false;
-    QTest::newRow("lock beside the log, lock directory usable") << "holdfile" << true;
+    QTest::addColumn<bool>("holderUnderOtherRoot");
+    QTest::newRow("system-wide lock") << "hold" << true << false;
+    // The mutex is named after the tag and the file name only.
+    QTest::newRow("system-wide lock, held under another root") << "hold" << true << true;
+    QTest::newRow("log file's lock, no usable lock directory") << "holdfile" << false << false;
+    QTest::newRow("log file's lock, lock directory usable") << "holdfile" << true << false;
 }
 
 // Either lock keeps every writer out while it is held; the kernel drops the
@@ -286,11 +364,13 @@ void TestLogConcurrency::killedHolderDoesNotBlock()
 {
     QFETCH(QString, hold);
     QFETCH(bool, lockDirectoryUsable);
+    QFETCH(bool, holderUnderOtherRoot);
     configure("MaxFileSize=20000\n");
     QProcess holder;
     if (!lockDirectoryUsable)
         holder.setProcessEnvironment(withoutLockDirectory());
-    holder.start(LOG_WRITER_PATH, {root(), hold});
+    holder.start(LOG_WRITER_PATH,
+                 {holderUnderOtherRoot ? tempDir->path() + "/other" : root(), hold});
     QVERIFY(holder.waitForStarted(30000));
     while (!holder.canReadLine())
         QVERIFY2(holder.waitForReadyRead(30000), "holder did not take the lock");
@@ -300,9 +380,14 @@ void TestLogConcurrency::killedHolderDoesNotBlock()
     startWriters(writers, 4, 100, lockDirectoryUsable);
     QVERIFY(LogTest::writeFile(root() + "/go", "go"));
 
-    // While the lock is held nobody opens the file.
+    // While the lock is held no line is written. The mutex is waited for
+    // before the log file is opened (nobody opens it); the log file's own lock
+    // is on the file, which its holder made.
     QVERIFY(!writers.front()->waitForFinished(500));
-    QVERIFY(!QFileInfo::exists(logFile()));
+    if (hold == "hold")
+        QVERIFY(!QFileInfo::exists(logFile()));
+    else
+        QCOMPARE(QFileInfo(logFile()).size(), qint64(0));
 
     holder.kill();
     QVERIFY(holder.waitForFinished(30000));
@@ -394,15 +479,13 @@ void TestLogConcurrency::bannerWaitsForALock()
     takeLockDirectoryInProcess();
     Logger logger("TCONC", "conc.log", 1);
     QVERIFY(logger.isEnabled());
-    // A directory where the lock file beside the log should be.
-    const QString lockPath = logger.fileLockPath();
-    QVERIFY(!lockPath.isEmpty());
-    QVERIFY(QDir().mkpath(lockPath));
+    // No mutex, and the log file's own lock fails.
+    flockFails = true;
     const QByteArray first(paddingLength(0, 0), 'a');
     logger.logTime3("w00 %06d %s", 0, first.constData());
-    QVERIFY(!QFileInfo::exists(logFile()));
+    flockFails = false;
+    QCOMPARE(QFileInfo(logFile()).size(), qint64(0));
 
-    QVERIFY(QDir().rmdir(lockPath));
     const QByteArray second(paddingLength(0, 1), 'a');
     logger.logTime3("w00 %06d %s", 1, second.constData());
     logger.logTime3("w00 %06d %s", 1, second.constData());
@@ -494,6 +577,65 @@ void TestLogConcurrency::fileSizeLimit()
         QVERIFY(int(result.lines.size()) < lineCount);
         QCOMPARE(result.lines.count({0, lineCount - 1}), size_t(0));
     }
+}
+
+// The writer's process lowers its limit below the size of the log between two
+// lines, as a host may at any time: the next lines are dropped rather than
+// ending the process.
+void TestLogConcurrency::fileSizeLimitLoweredBetweenLines()
+{
+    const int limit = 65536;
+    const int before = 600; // about 120 kB
+    const int lineCount = before + 20;
+    configure("MaxFileSize=2000000000\n");
+
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(LOG_WRITER_PATH,
+                 {root(), "limit", QString::number(limit), QString::number(lineCount),
+                  QString::number(before)});
+    QVERIFY2(writer.waitForStarted(30000), qPrintable(writer.errorString()));
+    QVERIFY(writer.waitForFinished(240000));
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 0);
+
+    const Scan result = scan();
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QVERIFY(QFileInfo(logFile()).size() > limit);
+    QCOMPARE(int(result.lines.size()), before);
+    QCOMPARE(result.lines.count({0, before}), size_t(0));
+}
+
+// The host forks while a line is being written (in another thread, say) and
+// the child goes on without exec, holding a copy of the line's descriptors:
+// the line lets go of its locks all the same, and the next line does not wait
+// for the child to end.
+void TestLogConcurrency::childForkedDuringALine()
+{
+    configure("MaxFileSize=20000\n");
+    Logger logger("TCONC", "conc.log", 1);
+    QVERIFY(logger.isEnabled());
+    const QString directory = QFileInfo(logFile()).path();
+    QVERIFY(QDir().mkpath(directory));
+    forkAtLockOf =
+            QFile::encodeName(QFileInfo(directory).canonicalFilePath() + "/conc.log").toStdString();
+    forkedChild = 0;
+    const QByteArray first(paddingLength(0, 0), 'a');
+    logger.logTime3("w00 %06d %s", 0, first.constData());
+    forkAtLockOf.clear();
+    const pid_t child = forkedChild;
+    QVERIFY(child > 0);
+
+    const QByteArray second(paddingLength(0, 1), 'a');
+    logger.logTime3("w00 %06d %s", 1, second.constData());
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    QVERIFY2(ended == 0, "the second line waited for the child");
+    const Scan result = scan();
+    QVERIFY2(result.faults.isEmpty(), qPrintable(result.faults.mid(0, 5).join('\n')));
+    QCOMPARE(int(result.lines.size()), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLogConcurrency)

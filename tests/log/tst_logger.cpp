@@ -96,10 +96,15 @@ private slots:
     void nullFormat();
     void formattedTextEndsAtNul_data();
     void formattedTextEndsAtNul();
+    void fileChangedBetweenLines_data();
+    void fileChangedBetweenLines();
 #ifdef Q_OS_UNIX
     void rootBytesNotInLocaleEncoding_data();
     void rootBytesNotInLocaleEncoding();
     void fileBeyondTwoGigabytes();
+#endif
+#ifdef Q_OS_LINUX
+    void noDescriptorOfTheLogBetweenLines();
 #endif
 
 private:
@@ -477,6 +482,49 @@ void TestLogger::formattedTextEndsAtNul()
     QVERIFY(content().endsWith(expected + "z\n"));
 }
 
+void TestLogger::fileChangedBetweenLines_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("expected"); // at the log path after the second line
+    QTest::newRow("removed") << "remove" << QByteArray("second\n");
+    QTest::newRow("renamed away") << "rename" << QByteArray("second\n");
+    QTest::newRow("replaced by another file") << "replace" << QByteArray("other\nsecond\n");
+    QTest::newRow("emptied") << "truncate" << QByteArray("second\n");
+}
+
+// Someone else changes what the log path names between two lines of one
+// writer: the second line goes to the end of the file the path names then,
+// created when there is none, and nothing more reaches the old file.
+void TestLogger::fileChangedBetweenLines()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArray, expected);
+    configure("DebugLevel=3\n");
+    Logger logger(tag, logName, 1);
+    logger.log1("first");
+    const QByteArray firstLines = "\n\n\n------- New log system start -------\nfirst\n";
+    QCOMPARE(content(), firstLines);
+
+    const QString aside = logFile() + ".aside";
+    if (change == "remove") {
+        QVERIFY(QFile::remove(logFile()));
+    } else if (change == "rename") {
+        QVERIFY(QFile::rename(logFile(), aside));
+    } else if (change == "replace") {
+        QVERIFY(LogTest::writeFile(aside, "other\n"));
+        QVERIFY(QFile::remove(logFile()));
+        QVERIFY(QFile::rename(aside, logFile()));
+    } else {
+        QFile file(logFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(0));
+    }
+    logger.log1("second");
+    QCOMPARE(content(), expected);
+    if (change == "rename")
+        QCOMPARE(LogTest::readFile(aside), firstLines);
+}
+
 #ifdef Q_OS_UNIX
 
 namespace {
@@ -580,6 +628,47 @@ void TestLogger::fileBeyondTwoGigabytes()
     QCOMPARE(file.readAll(), tail);
     file.close();
     QVERIFY(QFile::remove(logFile())); // give the space back at once
+}
+
+#endif
+
+#ifdef Q_OS_LINUX
+
+namespace {
+
+// This process's open descriptors; with directory, those of files in it.
+int openDescriptors(const QString &directory = QString())
+{
+    const QString prefix = QFileInfo(directory).canonicalFilePath() + '/';
+    int count = 0;
+    const QFileInfoList entries =
+            QDir(QStringLiteral("/proc/self/fd"))
+                    .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (directory.isEmpty() || entry.symLinkTarget().startsWith(prefix))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// The log file is opened for every line and closed after it, through
+// rotations too: between lines the writer holds no descriptor of it or of its
+// numbered copies, and when it goes it leaves none of its own behind.
+void TestLogger::noDescriptorOfTheLogBetweenLines()
+{
+    configure("DebugLevel=3\nMaxFileSize=100\n");
+    const int before = openDescriptors();
+    {
+        Logger logger(tag, logName, 1);
+        for (int i = 0; i < 20; ++i) {
+            logger.logTime3("line %d of a writer that rotates its file now and then", i);
+            QCOMPARE(openDescriptors(QFileInfo(logFile()).path()), 0);
+        }
+    }
+    QVERIFY(QFileInfo::exists(logFile() + ".000"));
+    QCOMPARE(openDescriptors(), before);
 }
 
 #endif

@@ -1,23 +1,5 @@
 #include "platform/displayprobe.h"
 
-#ifdef _WIN32
-
-DisplayProbe::Result DisplayProbe::x11(const char *, int)
-{
-    Result result;
-    result.reason = "there are no X displays on this system";
-    return result;
-}
-
-DisplayProbe::Result DisplayProbe::wayland(const char *, const char *, const char *, int)
-{
-    Result result;
-    result.reason = "there are no Wayland compositors on this system";
-    return result;
-}
-
-#else
-
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -540,5 +522,3 @@ DisplayProbe::Result DisplayProbe::wayland(const char *waylandSocket, const char
     result.answers = true;
     return result;
 }
-
-#endif

@@ -1,6 +1,5 @@
 #include "platform/widename.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <climits>
@@ -22,4 +21,3 @@ std::wstring WideName::fromUtf8(const std::string &utf8)
         return std::wstring();
     return wide;
 }
-#endif
