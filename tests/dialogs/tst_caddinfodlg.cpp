@@ -147,10 +147,10 @@ private:
     static std::unique_ptr<CAddInfoDlg> make(const PAInfo &record, int modifyMode,
                                              QWidget *parent = nullptr)
     {
-        return std::make_unique<CAddInfoDlg>(HostText::decode(record.title, sizeof record.title),
-                                             HostText::decode(record.content,
-                                                              sizeof record.content),
-                                             nullptr, modifyMode, parent);
+        return std::make_unique<CAddInfoDlg>(
+                HostText::decode(record.title, sizeof record.title),
+                HostText::decode(record.content, sizeof record.content), nullptr, modifyMode,
+                parent);
     }
     static QTextEdit *title(CAddInfoDlg &d)
     {
@@ -248,9 +248,9 @@ void TestCAddInfoDlg::constructorSettings()
         methods << QString::fromLatin1(meta->method(i).methodSignature());
     QCOMPARE(methods,
              QStringList({"modifyInfo(QString,QString)", "addInfo(QString,QString)",
-                          "on_btn_OK_clicked()",
-                          "on_btn_cancle_clicked()", "on_textEdit_title_textChanged()",
-                          "on_textEdit_content_textChanged()", "on_closeDlg()"}));
+                          "on_btn_OK_clicked()", "on_btn_cancle_clicked()",
+                          "on_textEdit_title_textChanged()", "on_textEdit_content_textChanged()",
+                          "on_closeDlg()"}));
 
     // Add mode ignores the texts of the record it is given.
     PAInfo r = storedRecord(QStringLiteral("旧"), QStringLiteral("旧内容"));
@@ -462,7 +462,8 @@ void TestCAddInfoDlg::blankRefused()
     title(*dialog)->setPlainText(titleText);
     content(*dialog)->setPlainText(contentText);
     int emitted = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++emitted; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
+            [&](const QString &, const QString &) { ++emitted; });
 
     NoticeCatcher catcher(this);
     pressOk(*dialog);
@@ -500,7 +501,8 @@ void TestCAddInfoDlg::addModeRecord()
         got = newRecord(t, c);
         openWhenEmitted = dialog->isVisible();
     });
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++modified; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
+            [&](const QString &, const QString &) { ++modified; });
     CAddInfoDlg::overButton() = true;
     pressOk(*dialog);
 
@@ -530,12 +532,12 @@ void TestCAddInfoDlg::modifyKeepsIdAndReserved()
     content(*dialog)->setPlainText(QStringLiteral("新内容"));
     PAInfo got = zeroRecord();
     int modified = 0, added = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
-            [&](const QString &t, const QString &c) {
-                ++modified;
-                got = changedRecord(r, t, c);
-            });
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](const QString &, const QString &) { ++added; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &t, const QString &c) {
+        ++modified;
+        got = changedRecord(r, t, c);
+    });
+    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
+            [&](const QString &, const QString &) { ++added; });
     pressOk(*dialog);
     QCOMPARE(modified, 1);
     QCOMPARE(added, 0);
@@ -619,8 +621,10 @@ void TestCAddInfoDlg::waysOutWithoutSignal()
     auto dialog = make(storedRecord(QStringLiteral("a"), QStringLiteral("b")), 1, &panel);
     dialog->show();
     int emitted = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++emitted; });
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](const QString &, const QString &) { ++emitted; });
+    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
+            [&](const QString &, const QString &) { ++emitted; });
+    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
+            [&](const QString &, const QString &) { ++emitted; });
     CAddInfoDlg::overButton() = true;
     if (way == "cancel")
         QTest::mouseClick(button(*dialog, "btn_cancle"), Qt::LeftButton);
@@ -681,7 +685,8 @@ void TestCAddInfoDlg::okWhileModal()
     const QPoint cursor(3, 3);
     auto *dialog = new CAddInfoDlg(QString(), QString(), &cursor, 0, &panel);
     int added = 0;
-    connect(dialog, &CAddInfoDlg::addInfo, this, [&](const QString &, const QString &) { ++added; });
+    connect(dialog, &CAddInfoDlg::addInfo, this,
+            [&](const QString &, const QString &) { ++added; });
     QStringList notices;
     QTimer::singleShot(0, dialog, [&] {
         // First press with an empty title: refused, the dialog stays.
@@ -705,7 +710,8 @@ void TestCAddInfoDlg::parentDestroyedDuringModalLoop()
     auto *dialog = new CAddInfoDlg(QStringLiteral("a"), QStringLiteral("b"), nullptr, 1, panel);
     QPointer<CAddInfoDlg> watch(dialog);
     int emitted = 0;
-    connect(dialog, &CAddInfoDlg::modifyInfo, this, [&](const QString &, const QString &) { ++emitted; });
+    connect(dialog, &CAddInfoDlg::modifyInfo, this,
+            [&](const QString &, const QString &) { ++emitted; });
     QTimer::singleShot(0, [panel] { delete panel; });
     dialog->exec();
     QVERIFY(watch.isNull());

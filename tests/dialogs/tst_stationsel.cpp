@@ -1,7 +1,7 @@
+#include "core/hosttext.h"
 #include "dialogs/mycheckbox.h"
 #include "dialogs/stationsel.h"
 #include "util/buttonstyle.h"
-#include "core/hosttext.h"
 #include "util/messagefilter.h"
 
 #include "fakepanel.h"

@@ -4,9 +4,9 @@
 #include "hostconfig.h"
 #include "hostexports.h"
 #include "invariantchecker.h"
-#include "widgetchecks.h"
 #include "tests/hostoffsets.h"
 #include "virtualclock.h"
+#include "widgetchecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,10 +76,11 @@ constexpr TextMessageCallback addedFunction = &hostAdded;
 constexpr TextMessageCallback modifiedFunction = &hostModified;
 constexpr TextMessageCallback deletedFunction = &hostDeleted;
 
-const void *const hostFunctions[5] = {
-        reinterpret_cast<const void *>(startFunction), reinterpret_cast<const void *>(stopFunction),
-        reinterpret_cast<const void *>(addedFunction), reinterpret_cast<const void *>(modifiedFunction),
-        reinterpret_cast<const void *>(deletedFunction)};
+const void *const hostFunctions[5] = {reinterpret_cast<const void *>(startFunction),
+                                      reinterpret_cast<const void *>(stopFunction),
+                                      reinterpret_cast<const void *>(addedFunction),
+                                      reinterpret_cast<const void *>(modifiedFunction),
+                                      reinterpret_cast<const void *>(deletedFunction)};
 
 // The panel's buttons, each with its weight among the operator's clicks.
 struct WeightedButton
@@ -88,15 +89,15 @@ struct WeightedButton
     int weight;
 };
 const WeightedButton panelButtons[] = {
-        {"btnSelectStation", 3},    {"btnSelectRegionAll", 2},  {"btnClearSelect", 1},
-        {"btnOpenListen", 2},       {"btnCloseListen", 2},      {"btnOpenFAS", 2},
-        {"btnCloseFAS", 2},         {"btnOpenMicrophone", 2},   {"btnCloseMicrophone", 2},
-        {"btnOpenPreRecord", 2},    {"btnClosePreRecord", 2},   {"btnOpenBGMusic", 2},
-        {"btnCloseBGMusic", 2},     {"btnOpenInformation", 2},  {"btnCloseInformation", 2},
-        {"btnAddInfo", 1},          {"btnModifyInfo", 1},       {"btnDelectInfo", 1}};
+        {"btnSelectStation", 3}, {"btnSelectRegionAll", 2}, {"btnClearSelect", 1},
+        {"btnOpenListen", 2},    {"btnCloseListen", 2},     {"btnOpenFAS", 2},
+        {"btnCloseFAS", 2},      {"btnOpenMicrophone", 2},  {"btnCloseMicrophone", 2},
+        {"btnOpenPreRecord", 2}, {"btnClosePreRecord", 2},  {"btnOpenBGMusic", 2},
+        {"btnCloseBGMusic", 2},  {"btnOpenInformation", 2}, {"btnCloseInformation", 2},
+        {"btnAddInfo", 1},       {"btnModifyInfo", 1},      {"btnDelectInfo", 1}};
 
-const int32_t placementEdges[] = {INT_MIN, -100000, -1, 0, 1, 16777215, 16777216, 100000000,
-                                  INT_MAX};
+const int32_t placementEdges[] = {INT_MIN,  -100000,  -1,        0,      1,
+                                  16777215, 16777216, 100000000, INT_MAX};
 
 int windowCount()
 {
@@ -207,7 +208,8 @@ QByteArray ActionDriver::placement(int32_t key)
     if (entropy.oneIn(uint32_t(options.wildPlacementOneIn))) {
         for (int i = 1; i < 5; ++i) {
             if (entropy.oneIn(2))
-                v[i] = placementEdges[entropy.below(sizeof placementEdges / sizeof placementEdges[0])];
+                v[i] = placementEdges[entropy.below(sizeof placementEdges
+                                                    / sizeof placementEdges[0])];
         }
     }
     return QByteArray(reinterpret_cast<const char *>(v), PlacementSize);
@@ -245,8 +247,9 @@ bool ActionDriver::openPanel(int32_t key, const std::shared_ptr<HostConfig> &con
     p.config = config;
     panels.append(p);
     const QPointer<QWidget> watched(panel);
-    checker.panelOpened(context, config.get(),
-                        [watched](int type) { return WidgetChecks::catalogueIndex(watched, type); });
+    checker.panelOpened(context, config.get(), [watched](int type) {
+        return WidgetChecks::catalogueIndex(watched, type);
+    });
     widgetChecks.panelOpened(context, panel);
     return true;
 }
@@ -365,7 +368,12 @@ void ActionDriver::hostCall(const char *where)
         int32_t v[5];
         std::memcpy(v, place.constData(), sizeof v);
         note(QStringLiteral("MoveDialog key %1 to %2,%3 %4x%5 %6")
-                     .arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]).arg(at));
+                     .arg(v[0])
+                     .arg(v[1])
+                     .arg(v[2])
+                     .arg(v[3])
+                     .arg(v[4])
+                     .arg(at));
         exports.moveDialog(reinterpret_cast<const WindowPlacement *>(place.constData()));
         break;
     }
@@ -379,7 +387,9 @@ void ActionDriver::hostCall(const char *where)
         const bool hide = kind != 4;
         const bool show = kind != 3;
         note(QStringLiteral("host %1 key %2 %3")
-                     .arg(hide && show ? QStringLiteral("hides and shows") : hide ? QStringLiteral("hides") : QStringLiteral("shows"))
+                     .arg(hide && show   ? QStringLiteral("hides and shows")
+                                  : hide ? QStringLiteral("hides")
+                                         : QStringLiteral("shows"))
                      .arg(p->key)
                      .arg(at));
         if (hide && container)
@@ -392,7 +402,10 @@ void ActionDriver::hostCall(const char *where)
         static const int delays[] = {0, 5, 50, 1000, 3000};
         const int32_t key = chooseKey();
         const int delay = delays[entropy.below(5)];
-        note(QStringLiteral("host timer: CloseDialog key %1 in %2 ms %3").arg(key).arg(delay).arg(at));
+        note(QStringLiteral("host timer: CloseDialog key %1 in %2 ms %3")
+                     .arg(key)
+                     .arg(delay)
+                     .arg(at));
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, [this, key, timer] {
@@ -424,7 +437,8 @@ void ActionDriver::hostCall(const char *where)
     case 9:
         if (panels.size() < options.maxPanels) {
             const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
-            auto config = std::make_shared<HostConfig>(entropy, pointerCalls(), wild, hostFunctions);
+            auto config =
+                    std::make_shared<HostConfig>(entropy, pointerCalls(), wild, hostFunctions);
             configs.append(config);
             openPanel(keyBase + 1 + int32_t(entropy.below(3)), config);
         }
@@ -518,7 +532,10 @@ void ActionDriver::useSlider(Panel &p)
     case 2: {
         // Grab the handle (the middle button sets it under the pointer), drag, let go.
         const QPoint to(int(entropy.below(uint32_t(width))), press.y());
-        note(QStringLiteral("slider drag %1 to %2 of key %3").arg(press.x()).arg(to.x()).arg(p.key));
+        note(QStringLiteral("slider drag %1 to %2 of key %3")
+                     .arg(press.x())
+                     .arg(to.x())
+                     .arg(p.key));
         const Qt::MouseButton button = entropy.oneIn(2) ? Qt::MiddleButton : Qt::LeftButton;
         QTest::mousePress(slider, button, Qt::NoModifier, press);
         if (!guard)
@@ -551,7 +568,10 @@ void ActionDriver::chooseItem(Panel &p)
         if (!box || !box->isEnabled() || !box->isVisible() || box->count() == 0)
             return;
         const int index = int(entropy.below(uint32_t(box->count())));
-        note(QStringLiteral("%1 item %2 of key %3").arg(QLatin1String(names[which])).arg(index).arg(p.key));
+        note(QStringLiteral("%1 item %2 of key %3")
+                     .arg(QLatin1String(names[which]))
+                     .arg(index)
+                     .arg(p.key));
         box->setCurrentIndex(index);
         return;
     }
@@ -586,10 +606,12 @@ void ActionDriver::respond(QPointer<QDialog> dialog)
     const QString kind = QLatin1String(dialog->metaObject()->className());
     if (attempts == 1) {
         const auto *label = dialog->findChild<QLabel *>(QStringLiteral("labelContent"));
-        note(QStringLiteral("%1 is up%2").arg(kind, label ? QStringLiteral(": ") + label->text() : QString()));
+        note(QStringLiteral("%1 is up%2")
+                     .arg(kind, label ? QStringLiteral(": ") + label->text() : QString()));
     }
     // The station dialog mostly gets a choice before it is confirmed.
-    const int steps = int(entropy.below(5)) + (kind == QLatin1String("StationSel") && attempts == 1 ? 1 : 0);
+    const int steps =
+            int(entropy.below(5)) + (kind == QLatin1String("StationSel") && attempts == 1 ? 1 : 0);
     for (int i = 0; i < steps && dialog && dialog->isVisible(); ++i) {
         if (entropy.oneIn(options.hostCallOneIn)) {
             hostCall("while a dialog is modal");
@@ -686,7 +708,10 @@ void ActionDriver::typeInto(QWidget *edit)
         }
         }
     }
-    note(QStringLiteral("type %1 characters (kind %2) into %3").arg(text.size()).arg(kind).arg(edit->objectName()));
+    note(QStringLiteral("type %1 characters (kind %2) into %3")
+                 .arg(text.size())
+                 .arg(kind)
+                 .arg(edit->objectName()));
     if (kind == 0) {
         QTest::keyClicks(edit, text);
         return;
@@ -707,7 +732,9 @@ void ActionDriver::finishDialog(QDialog *dialog, bool forced)
         if (kind == QLatin1String("CMyMessageDlg"))
             button = choice == 0 ? nullptr : choice == 3 ? "btnNo" : "btnYes";
         else if (kind == QLatin1String("StationSel"))
-            button = choice == 0 ? nullptr : choice == 3 && entropy.oneIn(2) ? "btnCancel" : "btnConfirm";
+            button = choice == 0                      ? nullptr
+                    : choice == 3 && entropy.oneIn(2) ? "btnCancel"
+                                                      : "btnConfirm";
         else if (kind == QLatin1String("CAddInfoDlg"))
             button = choice == 0 ? nullptr : choice == 3 ? "btn_cancle" : "btn_OK";
         else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
@@ -725,7 +752,8 @@ void ActionDriver::finishDialog(QDialog *dialog, bool forced)
         pressRelease(target, centre(target), Qt::LeftButton);
         return;
     }
-    note(QStringLiteral("%1: close from the title bar%2").arg(kind, forced ? QStringLiteral(" (forced)") : QString()));
+    note(QStringLiteral("%1: close from the title bar%2")
+                 .arg(kind, forced ? QStringLiteral(" (forced)") : QString()));
     dialog->close();
     if (guard && guard->isVisible())
         guard->reject();
@@ -743,7 +771,9 @@ void ActionDriver::hostCommand(bool start, const unsigned char *mask, const void
     std::memcpy(&value, record.constData() + CommandValueAt, 4);
     note(QStringLiteral("  -> %1 type %2 value %3 context %4")
                  .arg(start ? QStringLiteral("startCommand") : QStringLiteral("stopCommand"))
-                 .arg(type).arg(value).arg(context));
+                 .arg(type)
+                 .arg(value)
+                 .arg(context));
     checker.command(start, maskBytes, record, context);
     if (depth < 3 && entropy.oneIn(uint32_t(options.reactOneIn))) {
         ++depth;
@@ -794,7 +824,10 @@ void ActionDriver::hostMessage(int report, const void *record, int context)
     const QByteArray bytes(static_cast<const char *>(record), PAInfoSize);
     int32_t id = 0;
     std::memcpy(&id, bytes.constData(), 4);
-    note(QStringLiteral("  -> text message report %1 id %2 context %3").arg(report).arg(id).arg(context));
+    note(QStringLiteral("  -> text message report %1 id %2 context %3")
+                 .arg(report)
+                 .arg(id)
+                 .arg(context));
     checker.message(InvariantChecker::MessageReport(report), bytes, context);
     if (depth < 3 && entropy.oneIn(uint32_t(options.reactOneIn))) {
         ++depth;

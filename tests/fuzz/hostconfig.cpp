@@ -12,9 +12,10 @@ using namespace HostOffsets;
 
 namespace {
 
-const int32_t edgeValues[] = {INT_MIN, INT_MIN + 1, -1000, -2, -1, 0, 1, 2, 7, 8, 9,
-                              63, 64, 65, 100, 127, 128, 139, 140, 141, 255, 256, 257,
-                              507, 508, 509, 999, 1000, 65535, 65536, INT_MAX - 1, INT_MAX};
+const int32_t edgeValues[] = {INT_MIN, INT_MIN + 1, -1000, -2,          -1,     0,   1,   2,   7,
+                              8,       9,           63,    64,          65,     100, 127, 128, 139,
+                              140,     141,         255,   256,         257,    507, 508, 509, 999,
+                              1000,    65535,       65536, INT_MAX - 1, INT_MAX};
 
 int32_t edge(Entropy &e)
 {
@@ -236,13 +237,12 @@ void HostConfig::writeStations(Entropy &e, bool wild)
     putInt(stationBlock, StationCountAt, count);
     putInt(stationBlock, ButtonCloseSecondsAt, number(e, wild, 0, 5));
     static const int32_t refresh[] = {0, 1, 10, 100, 1000};
-    putInt(stationBlock, UiRefreshMsAt,
-           e.oneIn(wild ? 4 : 16) ? edge(e) : refresh[e.below(5)]);
+    putInt(stationBlock, UiRefreshMsAt, e.oneIn(wild ? 4 : 16) ? edge(e) : refresh[e.below(5)]);
     putInt(stationBlock, BroadcastSecondsAt, number(e, wild, -1, 4));
 
     // The records behind the count are written too: a panel must not read them.
-    const int written = e.oneIn(4 * fullListsOneIn) ? StationCapacity
-                                                    : std::clamp(count, 0, StationCapacity);
+    const int written =
+            e.oneIn(4 * fullListsOneIn) ? StationCapacity : std::clamp(count, 0, StationCapacity);
     const bool numbered = !wild || e.oneIn(2);
     for (int i = 0; i < written; ++i) {
         const int at = StationsAt + i * StationRecordSize;
@@ -270,7 +270,8 @@ void HostConfig::writeZones(Entropy &e, bool wild)
                         static_cast<unsigned char>(r.below(256));
         }
         text(e, wild, zoneBlock, at + ZoneNameAt, ZoneNameSize);
-        putInt(zoneBlock, at + ZoneNoAt, e.oneIn(wild ? 3 : 12) ? number(e, true, -1, 10) : k + base);
+        putInt(zoneBlock, at + ZoneNoAt,
+               e.oneIn(wild ? 3 : 12) ? number(e, true, -1, 10) : k + base);
     }
 }
 
@@ -285,16 +286,16 @@ void HostConfig::writeAudio(Entropy &e, bool wild)
 
     const int32_t count = listCount(e, wild, 6);
     putInt(audioBlock, TextMessageCountAt, count);
-    const int written = e.oneIn(8 * fullListsOneIn)
-            ? TextMessageCapacity
-            : std::clamp(count, 0, TextMessageCapacity);
+    const int written = e.oneIn(8 * fullListsOneIn) ? TextMessageCapacity
+                                                    : std::clamp(count, 0, TextMessageCapacity);
     for (int i = 0; i < written; ++i) {
         const int at = TextMessagesAt + i * PAInfoSize;
         putInt(audioBlock, at + PAInfoIdAt, e.oneIn(wild ? 3 : 16) ? number(e, true, 0, 8) : i + 1);
         if (e.oneIn(4)) {
             TextBytes r(e.below(256) + uint32_t(i) * 256);
             for (int b = 0; b < PAInfoReservedSize; ++b)
-                audioBlock[size_t(at + PAInfoReservedAt + b)] = static_cast<unsigned char>(r.below(256));
+                audioBlock[size_t(at + PAInfoReservedAt + b)] =
+                        static_cast<unsigned char>(r.below(256));
         }
         text(e, wild, audioBlock, at + PAInfoTitleAt, PAInfoTitleSize);
         text(e, wild, audioBlock, at + PAInfoContentAt, PAInfoContentSize);
@@ -378,7 +379,8 @@ void HostConfig::deriveFacts()
             ownNumber = intAt(stationBlock, StationsAt + StationNoAt);
     }
 
-    const int messageCount = std::clamp(intAt(audioBlock, TextMessageCountAt), 0, TextMessageCapacity);
+    const int messageCount =
+            std::clamp(intAt(audioBlock, TextMessageCountAt), 0, TextMessageCapacity);
     for (int i = 0; i < messageCount; ++i)
         messages.append(QByteArray(reinterpret_cast<const char *>(audioBlock.data())
                                            + TextMessagesAt + i * PAInfoSize,

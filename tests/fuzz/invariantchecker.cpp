@@ -134,7 +134,8 @@ void InvariantChecker::closed(int context)
     m->phase = PanelModel::Closed;
     if (m->config->commandsSeen()) {
         if (m->monitoring)
-            fail(QStringLiteral("panel %1 closed with monitoring on and no stop for it").arg(context));
+            fail(QStringLiteral("panel %1 closed with monitoring on and no stop for it")
+                         .arg(context));
         if (m->source)
             fail(QStringLiteral("panel %1 closed with source type %2 on and no stop for it")
                          .arg(context)
@@ -162,7 +163,9 @@ InvariantChecker::PanelModel *InvariantChecker::model(int context, const char *w
 {
     auto it = panels.find(context);
     if (it == panels.end()) {
-        fail(QStringLiteral("%1 for hostContext %2, which no panel has").arg(QLatin1String(what)).arg(context));
+        fail(QStringLiteral("%1 for hostContext %2, which no panel has")
+                     .arg(QLatin1String(what))
+                     .arg(context));
         return nullptr;
     }
     if (it->phase == PanelModel::Closed) {
@@ -189,9 +192,10 @@ void InvariantChecker::checkRecordFields(const PanelModel &m, const QByteArray &
         fail(what + QStringLiteral(": play count %1 outside 1..20").arg(playCount));
     const int zoneBits = intAt(record, CommandZoneBitsAt);
     if (zoneBits & ~config.visibleZoneMask())
-        fail(what + QStringLiteral(": zoneBits %1 name zones that are not shown (mask %2)")
-                            .arg(zoneBits, 0, 16)
-                            .arg(config.visibleZoneMask(), 0, 16));
+        fail(what
+             + QStringLiteral(": zoneBits %1 name zones that are not shown (mask %2)")
+                       .arg(zoneBits, 0, 16)
+                       .arg(config.visibleZoneMask(), 0, 16));
 
     bool terminated = false;
     const QByteArray hex = GbCheck::field(record.constData() + CommandStationHexAt,
@@ -201,8 +205,9 @@ void InvariantChecker::checkRecordFields(const PanelModel &m, const QByteArray &
     for (int i = 0; i < hex.size(); ++i) {
         const char c = hex.at(i);
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            fail(what + QStringLiteral(": stationHex \"%1\" is not lowercase hexadecimal")
-                                .arg(QString::fromLatin1(hex.toHex())));
+            fail(what
+                 + QStringLiteral(": stationHex \"%1\" is not lowercase hexadecimal")
+                           .arg(QString::fromLatin1(hex.toHex())));
             break;
         }
         const int nibble = c <= '9' ? c - '0' : c - 'a' + 10;
@@ -215,22 +220,24 @@ void InvariantChecker::checkRecordFields(const PanelModel &m, const QByteArray &
                     ? station == config.ownStation() && station <= MaxNamedStation
                     : config.selectableStations().contains(station);
             if (!allowed)
-                fail(what + QStringLiteral(": stationHex %1 names station %2, which %3")
-                                    .arg(QString::fromLatin1(hex))
-                                    .arg(station)
-                                    .arg(config.locked()
-                                                 ? QStringLiteral("is not the panel's own station %1")
-                                                           .arg(config.ownStation())
-                                                 : QStringLiteral("no configured station has")));
+                fail(what
+                     + QStringLiteral(": stationHex %1 names station %2, which %3")
+                               .arg(QString::fromLatin1(hex))
+                               .arg(station)
+                               .arg(config.locked()
+                                            ? QStringLiteral("is not the panel's own station %1")
+                                                      .arg(config.ownStation())
+                                            : QStringLiteral("no configured station has")));
         }
     }
 
-    const QByteArray text = GbCheck::field(record.constData() + CommandTextAt, CommandTextSize,
-                                           &terminated);
+    const QByteArray text =
+            GbCheck::field(record.constData() + CommandTextAt, CommandTextSize, &terminated);
     if (!terminated)
         fail(what + QStringLiteral(": text has no NUL inside its field"));
     else if (!GbCheck::valid(text))
-        fail(what + QStringLiteral(": text is not GB18030: %1").arg(QString::fromLatin1(text.toHex())));
+        fail(what
+             + QStringLiteral(": text is not GB18030: %1").arg(QString::fromLatin1(text.toHex())));
 
     if (mask.size() != MaskSize) {
         fail(what + QStringLiteral(": selection mask of %1 bytes").arg(mask.size()));
@@ -242,13 +249,13 @@ void InvariantChecker::checkRecordFields(const PanelModel &m, const QByteArray &
     }
     const int zoneByte = static_cast<unsigned char>(mask.at(MaskZoneByte));
     if (zoneByte & ~config.zoneByteMask())
-        fail(what + QStringLiteral(": mask byte 8 %1 has bits of no zone (zones give %2)")
-                            .arg(zoneByte, 0, 16)
-                            .arg(config.zoneByteMask(), 0, 16));
+        fail(what
+             + QStringLiteral(": mask byte 8 %1 has bits of no zone (zones give %2)")
+                       .arg(zoneByte, 0, 16)
+                       .arg(config.zoneByteMask(), 0, 16));
 }
 
-void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value,
-                                       const What &what)
+void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value, const What &what)
 {
     int expected = 1;
     if (type == 6) {
@@ -257,7 +264,10 @@ void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value,
         const QList<int> &ids = type == 1 ? m.config->preRecordIds() : m.config->bgMusicIds();
         const int index = m.catalogueIndex ? m.catalogueIndex(type) : -1;
         if (index < 0 || index >= ids.size()) {
-            fail(what + QStringLiteral(": started with catalogue item %1 of %2").arg(index).arg(ids.size()));
+            fail(what
+                 + QStringLiteral(": started with catalogue item %1 of %2")
+                           .arg(index)
+                           .arg(ids.size()));
             return;
         }
         expected = ids.at(index);
@@ -286,7 +296,8 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
     const What what = {start ? "start" : "stop", type, value, context, true};
     checkRecordFields(*m, mask, record, what);
     if (m->config->locked() && !m->config->ownStationNamed())
-        fail(what + QStringLiteral(": a locked panel whose own station was not found sent a command"));
+        fail(what
+             + QStringLiteral(": a locked panel whose own station was not found sent a command"));
     const bool seen = m->config->commandsSeen();
 
     if (start) {
@@ -294,7 +305,8 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
             fail(what + QStringLiteral(": a start while the panel is being closed"));
         if (type == 5) {
             if (seen && m->source)
-                fail(what + QStringLiteral(": a volume command while source %1 is on").arg(m->source));
+                fail(what
+                     + QStringLiteral(": a volume command while source %1 is on").arg(m->source));
             checkStartValue(*m, type, value, what);
         } else if (type == 3) {
             if (value != 1)
@@ -326,9 +338,10 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
         m->monitoring = false;
     } else if (isSource(type)) {
         if (seen && m->source != type)
-            fail(what + QStringLiteral(": stopped while %1")
-                                .arg(m->source ? QStringLiteral("source %1 is on").arg(m->source)
-                                               : QStringLiteral("no source is on")));
+            fail(what
+                 + QStringLiteral(": stopped while %1")
+                           .arg(m->source ? QStringLiteral("source %1 is on").arg(m->source)
+                                          : QStringLiteral("no source is on")));
         if (m->phase == PanelModel::Closing)
             m->closeStoppedSource = true;
         m->source = 0;

@@ -247,7 +247,8 @@ QString TestLogConcurrency::takenLockDirectory() const
     const QString temporary = tempDir->path() + "/tmp";
     const QString taken = temporary + QString("/papanel-%1").arg(::geteuid());
     if (QDir().mkpath(taken))
-        QFile::setPermissions(taken, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        QFile::setPermissions(taken,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                       | QFileDevice::ExeOther);
     return temporary;

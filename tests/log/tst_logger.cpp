@@ -110,9 +110,18 @@ private slots:
 private:
     // A root whose debug.ini has the given lines after DebugFlag=1.
     void configure(const QByteArray &extra);
-    QString root() const { return tempDir->path() + "/root"; }
-    QString logFile() const { return root() + "/log/TLOG/writer.log"; }
-    QByteArray content() const { return LogTest::readFile(logFile()); }
+    QString root() const
+    {
+        return tempDir->path() + "/root";
+    }
+    QString logFile() const
+    {
+        return root() + "/log/TLOG/writer.log";
+    }
+    QByteArray content() const
+    {
+        return LogTest::readFile(logFile());
+    }
 
     std::unique_ptr<QTemporaryDir> tempDir;
 };

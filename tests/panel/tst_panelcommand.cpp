@@ -1,8 +1,8 @@
+#include "core/hosttext.h"
 #include "dialogs/caddinfodlg.h"
 #include "dialogs/cmymessagedlg.h"
 #include "dialogs/stationsel.h"
 #include "panelfixture.h"
-#include "core/hosttext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -600,8 +600,8 @@ void TestPanelCommand::closeDuringModal_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QList<int>>("stops");
-    QTest::newRow("station dialog, source on") << QStringLiteral("stations source")
-                                               << QList<int>{3, 2};
+    QTest::newRow("station dialog, source on")
+            << QStringLiteral("stations source") << QList<int>{3, 2};
     // The countdown ends while the dialog runs: its stop goes out at once.
     QTest::newRow("station dialog, countdown ends")
             << QStringLiteral("stations countdown") << QList<int>{2, 3};

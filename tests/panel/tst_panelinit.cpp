@@ -1,5 +1,5 @@
-#include "panelfixture.h"
 #include "core/hosttext.h"
+#include "panelfixture.h"
 #include "util/buttonstyle.h"
 
 #include <QCheckBox>
@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <limits>

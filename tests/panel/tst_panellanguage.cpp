@@ -6,6 +6,7 @@
 
 #include "panelfixture.h"
 
+#include "core/hosttext.h"
 #include "dialogs/caddinfodlg.h"
 #include "dialogs/cmymessagedlg.h"
 #include "dialogs/stationsel.h"
@@ -13,7 +14,6 @@
 #include "util/dwlqconfirmbox.h"
 #include "util/dwlqinformationbox.h"
 #include "util/dwlqwarningbox.h"
-#include "core/hosttext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -586,7 +586,8 @@ void TestPanelLanguage::editorSwitchesAndKeepsTexts()
     QFETCH(QString, englishTitle);
     PanelBlocks blocks;
     PanelHost host(blocks);
-    CAddInfoDlg dialog(QStringLiteral("确定"), QStringLiteral("运营时间内容"), nullptr, mode, host.panel());
+    CAddInfoDlg dialog(QStringLiteral("确定"), QStringLiteral("运营时间内容"), nullptr, mode,
+                       host.panel());
     dialog.show();
     auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_title"));
     auto *content = dialog.findChild<QTextEdit *>(QStringLiteral("textEdit_content"));
@@ -797,8 +798,7 @@ void TestPanelLanguage::textsFit()
     stations.show();
     faults << misfits(&stations);
     for (int mode : {0, 1}) {
-        CAddInfoDlg editor(QStringLiteral("T"), QStringLiteral("C"), nullptr, mode,
-                           host.panel());
+        CAddInfoDlg editor(QStringLiteral("T"), QStringLiteral("C"), nullptr, mode, host.panel());
         editor.show();
         faults << misfits(&editor,
                           {QStringLiteral("textEdit_title"), QStringLiteral("textEdit_content")});

@@ -152,7 +152,8 @@ void TestPanelMessages::newIdentifier()
     if (ids.size() > PA_MAX_TEXT_MESSAGES) {
         // The block gave 999 down to 860; the slot filled 1 to 859 in order.
         QCOMPARE(host.panel()->textMessageCount(), 999);
-        QCOMPARE(host.panel()->session().messages().records().last().id, 999 - PA_MAX_TEXT_MESSAGES);
+        QCOMPARE(host.panel()->session().messages().records().last().id,
+                 999 - PA_MAX_TEXT_MESSAGES);
     }
     host.container()->show();
     QTRY_COMPARE(host.widget<QListWidget>("lwBroadcastText")->count(), ids.size());
@@ -185,7 +186,8 @@ void TestPanelMessages::addThroughEditor()
     QCOMPARE(QByteArray(sent.content), gb(QStringLiteral("广播内容")));
     for (unsigned char byte : sent.reserved)
         QCOMPARE(int(byte), 0);
-    QCOMPARE(std::memcmp(&sent, &host.panel()->session().messages().records().last(), sizeof sent), 0);
+    QCOMPARE(std::memcmp(&sent, &host.panel()->session().messages().records().last(), sizeof sent),
+             0);
 }
 
 void TestPanelMessages::addCancelled()

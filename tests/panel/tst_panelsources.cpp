@@ -345,7 +345,8 @@ void TestPanelSources::monitoringStopWithoutSelection()
     QCOMPARE(calls.at(1).command.value, 0);
     QCOMPARE(calls.at(1).mask, calls.at(0).mask);
     QCOMPARE(calls.at(1).command.zoneBits, calls.at(0).command.zoneBits);
-    QCOMPARE(QByteArray(calls.at(1).command.stationHex), QByteArray(calls.at(0).command.stationHex));
+    QCOMPARE(QByteArray(calls.at(1).command.stationHex),
+             QByteArray(calls.at(0).command.stationHex));
     QVERIFY(!ready.host->panel()->session().isListening());
     QVERIFY(ready.host->widget<QPushButton>("btnOpenListen")->isEnabled());
 }

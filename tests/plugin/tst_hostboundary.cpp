@@ -1,9 +1,9 @@
 // Text fields and pointer slots of the host records, tested inside the library.
 
 #include "core/hostpointers.h"
-#include "plugin/panelregistry.h"
-#include "panel/mainform.h"
 #include "core/hosttext.h"
+#include "panel/mainform.h"
+#include "plugin/panelregistry.h"
 
 #include <QTextCodec>
 #include <QtTest>
@@ -34,8 +34,8 @@ void TestHostBoundary::readsUpToNulOrFieldEnd_data()
     QTest::newRow("80 bytes without NUL") << full80 << QString(80, QLatin1Char('A'));
     QTest::newRow("NUL inside") << QByteArray("abc\0def", 7) << QStringLiteral("abc");
     QTest::newRow("leading NUL") << QByteArray("\0abc", 4) << QString();
-    QTest::newRow("GB18030 name")
-            << QByteArray("\xb1\xb1\xbe\xa9\xd5\xbe\0\0", 8) << QString::fromUtf8("北京站");
+    QTest::newRow("GB18030 name") << QByteArray("\xb1\xb1\xbe\xa9\xd5\xbe\0\0", 8)
+                                  << QString::fromUtf8("北京站");
 }
 
 void TestHostBoundary::readsUpToNulOrFieldEnd()

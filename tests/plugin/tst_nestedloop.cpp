@@ -55,8 +55,8 @@ void record(bool start, const unsigned char *, void *command, int32_t)
 {
     const QByteArray before(static_cast<const char *>(command), CommandSize);
     ++depth();
-    calls().append({start, intAt(before, CommandTypeAt), intAt(before, CommandValueAt), depth(),
-                    true});
+    calls().append(
+            {start, intAt(before, CommandTypeAt), intAt(before, CommandValueAt), depth(), true});
     const int at = calls().size() - 1;
     if (start && insideStart()) {
         const std::function<void()> inside = insideStart();
@@ -135,7 +135,8 @@ QWidget *TestNestedLoop::show(int32_t key, int broadcastSeconds)
     putStation(stations, 0, "G1", "Station 1", 1);
     putInt(stations, StartCommandAt,
            host.registerPointer(reinterpret_cast<const void *>(&hostStart)));
-    putInt(stations, StopCommandAt, host.registerPointer(reinterpret_cast<const void *>(&hostStop)));
+    putInt(stations, StopCommandAt,
+           host.registerPointer(reinterpret_cast<const void *>(&hostStop)));
     putInt(zones, ZoneCountAt, 1);
     putZone(zones, 0, "Zone 1", 1);
     putInt(audio, StationLockAt, 1);
