@@ -3,6 +3,7 @@
 #include "entropy.h"
 #include "hostconfig.h"
 #include "hostexports.h"
+#include "hostfunctions.h"
 #include "invariantchecker.h"
 #include "tests/hostoffsets.h"
 #include "virtualclock.h"
@@ -30,57 +31,6 @@
 using namespace HostOffsets;
 
 namespace {
-
-ActionDriver *&currentDriver()
-{
-    static ActionDriver *driver = nullptr;
-    return driver;
-}
-
-// The host's five functions, with the interface header's types; the records
-// are read as raw bytes.
-void hostStart(const unsigned char *mask, PaCommand *command, int32_t context)
-{
-    if (ActionDriver *d = currentDriver())
-        d->hostCommand(true, mask, command, context);
-}
-
-void hostStop(const unsigned char *mask, PaCommand *command, int32_t context)
-{
-    if (ActionDriver *d = currentDriver())
-        d->hostCommand(false, mask, command, context);
-}
-
-void hostAdded(PAInfo message, int32_t context)
-{
-    if (ActionDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Added, &message, context);
-}
-
-void hostModified(PAInfo message, int32_t context)
-{
-    if (ActionDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Modified, &message, context);
-}
-
-void hostDeleted(PAInfo message, int32_t context)
-{
-    if (ActionDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Deleted, &message, context);
-}
-
-// Checked against the header's function types.
-constexpr CommandCallback startFunction = &hostStart;
-constexpr CommandCallback stopFunction = &hostStop;
-constexpr TextMessageCallback addedFunction = &hostAdded;
-constexpr TextMessageCallback modifiedFunction = &hostModified;
-constexpr TextMessageCallback deletedFunction = &hostDeleted;
-
-const void *const hostFunctions[5] = {reinterpret_cast<const void *>(startFunction),
-                                      reinterpret_cast<const void *>(stopFunction),
-                                      reinterpret_cast<const void *>(addedFunction),
-                                      reinterpret_cast<const void *>(modifiedFunction),
-                                      reinterpret_cast<const void *>(deletedFunction)};
 
 // The panel's buttons, each with its weight among the operator's clicks.
 struct WeightedButton
@@ -149,7 +99,11 @@ ActionDriver::ActionDriver(HostExports &exports, Entropy &entropy, InvariantChec
     , checker(checker)
     , options(options)
 {
-    currentDriver() = this;
+    HostFunctions::connect([this](bool start, const unsigned char *mask, const void *record,
+                                  int32_t context) { hostCommand(start, mask, record, context); },
+                           [this](int report, const void *record, int32_t context) {
+                               hostMessage(report, record, context);
+                           });
     baseWindows = windowCount();
     qApp->installEventFilter(this);
     checker.setClock([] { return VirtualClock::offsetMs(); });
@@ -159,7 +113,7 @@ ActionDriver::~ActionDriver()
 {
     endSession();
     qApp->removeEventFilter(this);
-    currentDriver() = nullptr;
+    HostFunctions::disconnect();
 }
 
 void ActionDriver::note(const QString &action)
@@ -190,7 +144,8 @@ void ActionDriver::startSession()
     ++session;
     keyBase = 1000 * (session % 1000000) + 7;
     const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
-    auto config = std::make_shared<HostConfig>(entropy, pointerCalls(), wild, hostFunctions);
+    auto config =
+            std::make_shared<HostConfig>(entropy, pointerCalls(), wild, HostFunctions::table());
     configs.append(config);
     note(QStringLiteral("session %1: %2 blocks, %3 stations, lock %4")
                  .arg(session)
@@ -437,8 +392,8 @@ void ActionDriver::hostCall(const char *where)
     case 9:
         if (panels.size() < options.maxPanels) {
             const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
-            auto config =
-                    std::make_shared<HostConfig>(entropy, pointerCalls(), wild, hostFunctions);
+            auto config = std::make_shared<HostConfig>(entropy, pointerCalls(), wild,
+                                                       HostFunctions::table());
             configs.append(config);
             openPanel(keyBase + 1 + int32_t(entropy.below(3)), config);
         }
@@ -760,7 +715,7 @@ void ActionDriver::finishDialog(QDialog *dialog, bool forced)
 }
 
 void ActionDriver::hostCommand(bool start, const unsigned char *mask, const void *command,
-                               int context)
+                               int32_t context)
 {
     // By value, inside the call: the records belong to the panel.
     const QByteArray maskBytes(reinterpret_cast<const char *>(mask), MaskSize);
@@ -792,13 +747,7 @@ void ActionDriver::hostCommand(bool start, const unsigned char *mask, const void
         }
         --depth;
     }
-    // What the host was handed stays as it was until the call returns.
-    if (std::memcmp(command, record.constData(), size_t(CommandSize)) != 0
-        || std::memcmp(mask, maskBytes.constData(), size_t(MaskSize)) != 0)
-        checker.violation(QStringLiteral("the record of a %1 of panel %2 changed while its call "
-                                         "was on the stack")
-                                  .arg(start ? QStringLiteral("start") : QStringLiteral("stop"))
-                                  .arg(context));
+    checker.handedRecordKept(start, mask, command, maskBytes, record, context);
 }
 
 // The host runs an event loop of its own inside one of the panel's calls (a
@@ -819,7 +768,7 @@ void ActionDriver::operatorInsideCall()
     }
 }
 
-void ActionDriver::hostMessage(int report, const void *record, int context)
+void ActionDriver::hostMessage(int report, const void *record, int32_t context)
 {
     const QByteArray bytes(static_cast<const char *>(record), PAInfoSize);
     int32_t id = 0;

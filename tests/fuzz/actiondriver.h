@@ -62,8 +62,8 @@ public:
     void setTrace(bool on) { trace = on; }
 
     // Entry points of the host's five functions.
-    void hostCommand(bool start, const unsigned char *mask, const void *command, int context);
-    void hostMessage(int report, const void *record, int context);
+    void hostCommand(bool start, const unsigned char *mask, const void *command, int32_t context);
+    void hostMessage(int report, const void *record, int32_t context);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "entropy.h"
 #include "hostconfig.h"
+#include "hostfunctions.h"
 #include "invariantchecker.h"
 #include "tests/hostoffsets.h"
 
@@ -17,54 +18,6 @@
 using namespace HostOffsets;
 
 namespace {
-
-CoreDriver *&currentDriver()
-{
-    static CoreDriver *driver = nullptr;
-    return driver;
-}
-
-void hostStart(const unsigned char *mask, PaCommand *command, int32_t context)
-{
-    if (CoreDriver *d = currentDriver())
-        d->hostCommand(true, mask, command, context);
-}
-
-void hostStop(const unsigned char *mask, PaCommand *command, int32_t context)
-{
-    if (CoreDriver *d = currentDriver())
-        d->hostCommand(false, mask, command, context);
-}
-
-void hostAdded(PAInfo message, int32_t context)
-{
-    if (CoreDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Added, message, context);
-}
-
-void hostModified(PAInfo message, int32_t context)
-{
-    if (CoreDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Modified, message, context);
-}
-
-void hostDeleted(PAInfo message, int32_t context)
-{
-    if (CoreDriver *d = currentDriver())
-        d->hostMessage(InvariantChecker::Deleted, message, context);
-}
-
-constexpr CommandCallback startFunction = &hostStart;
-constexpr CommandCallback stopFunction = &hostStop;
-constexpr TextMessageCallback addedFunction = &hostAdded;
-constexpr TextMessageCallback modifiedFunction = &hostModified;
-constexpr TextMessageCallback deletedFunction = &hostDeleted;
-
-const void *const hostFunctions[5] = {reinterpret_cast<const void *>(startFunction),
-                                      reinterpret_cast<const void *>(stopFunction),
-                                      reinterpret_cast<const void *>(addedFunction),
-                                      reinterpret_cast<const void *>(modifiedFunction),
-                                      reinterpret_cast<const void *>(deletedFunction)};
 
 // The library's own handle calls: the core resolves the slots through them.
 int32_t registerPointer(const void *pointer)
@@ -103,14 +56,17 @@ CoreDriver::CoreDriver(Entropy &entropy, InvariantChecker &checker, const Option
     , options(options)
     , recent(64, Note{nullptr, 0, 0})
 {
-    currentDriver() = this;
+    HostFunctions::connect([this](bool start, const unsigned char *mask, const void *record,
+                                  int32_t context) { hostCommand(start, mask, record, context); },
+                           [this](int report, const void *record, int32_t context) {
+                               hostMessage(report, record, context);
+                           });
     checker.setClock([this] { return now; });
 }
 
 CoreDriver::~CoreDriver()
 {
-    if (currentDriver() == this)
-        currentDriver() = nullptr;
+    HostFunctions::disconnect();
 }
 
 void CoreDriver::note(const char *what, int a, int b)
@@ -136,8 +92,8 @@ std::shared_ptr<HostConfig> CoreDriver::newConfig()
 {
     const bool wild = entropy.oneIn(uint32_t(options.wildOneIn));
     auto config = std::make_shared<HostConfig>(
-            entropy, HostPointerCalls{&registerPointer, &unregisterPointer}, wild, hostFunctions,
-            8);
+            entropy, HostPointerCalls{&registerPointer, &unregisterPointer}, wild,
+            HostFunctions::table(), 8);
     configs.append(config);
     return config;
 }
@@ -436,7 +392,7 @@ void CoreDriver::react(int32_t context)
     --depth;
 }
 
-void CoreDriver::hostCommand(bool start, const unsigned char *mask, PaCommand *command,
+void CoreDriver::hostCommand(bool start, const unsigned char *mask, const void *command,
                              int32_t context)
 {
     // Copies of what the host was handed, to see that it stays as it was.
@@ -446,22 +402,22 @@ void CoreDriver::hostCommand(bool start, const unsigned char *mask, PaCommand *c
     std::memcpy(recordCopy, command, sizeof recordCopy);
     const QByteArray maskBytes = QByteArray::fromRawData(maskCopy, MaskSize);
     const QByteArray record = QByteArray::fromRawData(recordCopy, CommandSize);
-    note(start ? "  -> startCommand" : "  -> stopCommand", command->type, command->value);
+    int32_t type = 0;
+    int32_t value = 0;
+    std::memcpy(&type, recordCopy + CommandTypeAt, 4);
+    std::memcpy(&value, recordCopy + CommandValueAt, 4);
+    note(start ? "  -> startCommand" : "  -> stopCommand", type, value);
     checker.command(start, maskBytes, record, context);
     react(context);
-    // What the host was handed stays as it was until the call returns.
-    if (std::memcmp(command, record.constData(), size_t(CommandSize)) != 0
-        || std::memcmp(mask, maskBytes.constData(), size_t(MaskSize)) != 0)
-        checker.violation(QStringLiteral("the record of a %1 of panel %2 changed while its call "
-                                         "was on the stack")
-                                  .arg(start ? QStringLiteral("start") : QStringLiteral("stop"))
-                                  .arg(context));
+    checker.handedRecordKept(start, mask, command, maskBytes, record, context);
 }
 
-void CoreDriver::hostMessage(int report, const PAInfo &record, int32_t context)
+void CoreDriver::hostMessage(int report, const void *record, int32_t context)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(&record), PAInfoSize);
-    note("  -> text message report", report, record.id);
+    const QByteArray bytes(static_cast<const char *>(record), PAInfoSize);
+    int32_t id = 0;
+    std::memcpy(&id, bytes.constData(), 4);
+    note("  -> text message report", report, id);
     checker.message(InvariantChecker::MessageReport(report), bytes, context);
     react(context);
 }

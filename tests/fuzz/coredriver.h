@@ -55,8 +55,8 @@ public:
     void setTrace(bool on) { trace = on; }
 
     // The host's functions.
-    void hostCommand(bool start, const unsigned char *mask, PaCommand *command, int32_t context);
-    void hostMessage(int report, const PAInfo &record, int32_t context);
+    void hostCommand(bool start, const unsigned char *mask, const void *command, int32_t context);
+    void hostMessage(int report, const void *record, int32_t context);
 
 private:
     struct Panel

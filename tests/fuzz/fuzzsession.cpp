@@ -1,13 +1,12 @@
 #include "fuzzsession.h"
 
 #include "actiondriver.h"
-#include "crashreport.h"
 #include "entropy.h"
 #include "hostexports.h"
+#include "inputreport.h"
 #include "invariantchecker.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,53 +37,6 @@ Host &host()
     return h;
 }
 
-ActionDriver *&runningDriver()
-{
-    static ActionDriver *driver = nullptr;
-    return driver;
-}
-
-// The generating session: its choices go to a file, also when it fails.
-struct Recording
-{
-    Entropy *entropy = nullptr;
-    QString path;
-};
-
-Recording &recording()
-{
-    static Recording r;
-    return r;
-}
-
-bool writeRecording()
-{
-    Recording &r = recording();
-    if (!r.entropy)
-        return true;
-    QFile out(r.path);
-    const QByteArray &bytes = r.entropy->recorded();
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
-    r.entropy = nullptr;
-    return ok;
-}
-
-void describe()
-{
-    if (ActionDriver *d = runningDriver())
-        std::fprintf(stderr, "==== last actions of the input:\n%s\n", qPrintable(d->recentActions()));
-    const QString path = recording().path;
-    if (recording().entropy && writeRecording())
-        std::fprintf(stderr, "==== reproducer written to %s\n", qPrintable(path));
-}
-
-void failed(const QString &message)
-{
-    std::fprintf(stderr, "\n==== papanel invariant violated: %s\n", qPrintable(message));
-    std::fflush(stderr);
-    std::abort(); // the crash report describes the input
-}
-
 } // namespace
 
 void FuzzSession::initialise(const char *programName)
@@ -99,7 +51,7 @@ void FuzzSession::initialise(const char *programName)
     qunsetenv("FEPROOT");
     (void)programName;
     qInstallMessageHandler(&quietMessages);
-    CrashReport::install(&describe);
+    InputReport::install();
     h.app = new QApplication(h.argc, h.argv);
     h.app->setQuitOnLastWindowClosed(false);
 #ifdef PAPANEL_PLUGIN_PATH
@@ -123,17 +75,13 @@ void FuzzSession::run(const uint8_t *data, size_t size)
 
 bool FuzzSession::generate(uint64_t seed, const QString &path)
 {
-    Entropy entropy(seed, true);
-    recording().entropy = &entropy;
-    recording().path = path;
-    play(entropy);
-    return writeRecording();
+    return InputReport::generate(seed, path, &FuzzSession::play);
 }
 
 void FuzzSession::play(Entropy &entropy)
 {
     Host &h = host();
-    InvariantChecker checker(&failed);
+    InvariantChecker checker(&InputReport::failed);
     ActionDriver::Options options;
     options.wildOneIn = 2;
     options.wildPlacementOneIn = 4;
@@ -142,12 +90,12 @@ void FuzzSession::play(Entropy &entropy)
     options.maxPanels = 3;
     ActionDriver driver(*h.exports, entropy, checker, options);
     driver.setTrace(qEnvironmentVariableIsSet("PAPANEL_FUZZ_TRACE"));
-    runningDriver() = &driver;
+    InputReport::setRecentActions([&driver] { return driver.recentActions(); });
     driver.startSession();
     for (int i = 0; i < maxActions && !entropy.exhausted(); ++i) {
         if (!driver.step())
             break;
     }
     driver.endSession();
-    runningDriver() = nullptr;
+    InputReport::setRecentActions({});
 }

@@ -280,6 +280,18 @@ void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value,
         fail(what + QStringLiteral(": value %1, expected %2").arg(value).arg(expected));
 }
 
+void InvariantChecker::handedRecordKept(bool start, const unsigned char *mask, const void *record,
+                                        const QByteArray &maskBefore,
+                                        const QByteArray &recordBefore, int context)
+{
+    if (std::memcmp(record, recordBefore.constData(), size_t(CommandSize)) != 0
+        || std::memcmp(mask, maskBefore.constData(), size_t(MaskSize)) != 0)
+        fail(QStringLiteral("the record of a %1 of panel %2 changed while its call was on the "
+                            "stack")
+                     .arg(start ? QStringLiteral("start") : QStringLiteral("stop"))
+                     .arg(context));
+}
+
 void InvariantChecker::command(bool start, const QByteArray &mask, const QByteArray &record,
                                int context)
 {

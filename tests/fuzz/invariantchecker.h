@@ -58,6 +58,11 @@ public:
     // The host's functions, as they are called. record is the 548-byte command
     // or the 1,552-byte message, already copied by the caller.
     void command(bool start, const QByteArray &mask, const QByteArray &record, int context);
+    // When the call returns: what the host was handed (mask, record) is as it
+    // was when the call came (maskBefore, recordBefore).
+    void handedRecordKept(bool start, const unsigned char *mask, const void *record,
+                          const QByteArray &maskBefore, const QByteArray &recordBefore,
+                          int context);
     enum MessageReport { Added, Modified, Deleted };
     void message(MessageReport report, const QByteArray &record, int context);
 

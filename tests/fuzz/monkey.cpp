@@ -8,9 +8,9 @@
 // actions per second and the resident memory after 1,000 actions, every 100,000
 // and at the end.
 #include "actiondriver.h"
-#include "crashreport.h"
 #include "entropy.h"
 #include "hostexports.h"
+#include "inputreport.h"
 #include "invariantchecker.h"
 #include "virtualclock.h"
 
@@ -34,24 +34,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 }
 
 unsigned long long seed = 1;
-ActionDriver *running = nullptr;
-
-void describe()
-{
-    if (!running)
-        return;
-    std::fprintf(stderr, "==== last actions:\n%s\n", qPrintable(running->recentActions()));
-    std::fprintf(stderr, "==== replay: tst_monkey --seed %llu --actions %lld\n", seed,
-                 running->actionCount());
-}
-
-void failed(const QString &message)
-{
-    std::fprintf(stderr, "\n==== papanel invariant violated: %s\n", qPrintable(message));
-    std::fflush(stderr);
-    std::abort(); // the crash report describes the run
-}
-
 long residentKb()
 {
     long pages = 0;
@@ -105,7 +87,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     qInstallMessageHandler(&quietMessages);
-    CrashReport::install(&describe);
+    InputReport::install();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 #ifdef PAPANEL_PLUGIN_PATH
@@ -120,7 +102,7 @@ int main(int argc, char **argv)
     }
 
     Entropy entropy(seed);
-    InvariantChecker checker(&failed);
+    InvariantChecker checker(&InputReport::failed);
     ActionDriver::Options options;
     long sessions = 0;
     const int64_t started = VirtualClock::realMs();
@@ -129,7 +111,12 @@ int main(int argc, char **argv)
     {
         ActionDriver driver(exports, entropy, checker, options);
         driver.setTrace(trace);
-        running = &driver;
+        InputReport::setRecentActions([&driver] {
+            return driver.recentActions()
+                    + QStringLiteral("\n==== replay: tst_monkey --seed %1 --actions %2")
+                              .arg(seed)
+                              .arg(driver.actionCount());
+        });
         while (driver.actionCount() < total) {
             driver.startSession();
             ++sessions;
@@ -139,16 +126,18 @@ int main(int argc, char **argv)
                     break;
                 if (driver.actionCount() == 1000 && firstKb == 0) {
                     firstKb = residentKb();
-                    firstRate = 1000.0 * 1000.0 / double(qMax<int64_t>(1, VirtualClock::realMs() - started));
+                    firstRate = 1000.0 * 1000.0
+                            / double(qMax<int64_t>(1, VirtualClock::realMs() - started));
                 }
                 if (bench && driver.actionCount() % 100000 == 0) {
-                    std::printf("  %lld actions: %ld KiB resident\n", driver.actionCount(), residentKb());
+                    std::printf("  %lld actions: %ld KiB resident\n", driver.actionCount(),
+                                residentKb());
                     std::fflush(stdout);
                 }
             }
             driver.endSession();
         }
-        running = nullptr;
+        InputReport::setRecentActions({});
     }
     const double seconds = double(qMax<int64_t>(1, VirtualClock::realMs() - started)) / 1000.0;
     std::printf("monkey seed %llu: %lld actions in %ld sessions, %d host commands, %d message "
