@@ -6,6 +6,7 @@
 #include "hostfunctions.h"
 #include "invariantchecker.h"
 #include "tests/hostoffsets.h"
+#include "tests/hostwidgets.h"
 #include "virtualclock.h"
 #include "widgetchecks.h"
 
@@ -29,6 +30,7 @@
 #include <cstring>
 
 using namespace HostOffsets;
+using namespace HostWidgets;
 
 namespace {
 
@@ -57,26 +59,6 @@ int windowCount()
             ++n;
     }
     return n;
-}
-
-QList<QWidget *> containers()
-{
-    QList<QWidget *> result;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("widgetMain"))
-            result.append(w);
-    }
-    return result;
-}
-
-QWidget *panelIn(QWidget *container)
-{
-    for (QWidget *child :
-         container->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->inherits("MainForm"))
-            return child;
-    }
-    return nullptr;
 }
 
 bool initialised(QWidget *panel)
@@ -193,7 +175,7 @@ bool ActionDriver::openPanel(int32_t key, const std::shared_ptr<HostConfig> &con
         if (!before.contains(c))
             container = c;
     }
-    QWidget *panel = container ? panelIn(container) : nullptr;
+    QWidget *panel = container ? panelOf(container) : nullptr;
     Panel p;
     p.key = key;
     p.context = context;

@@ -22,11 +22,13 @@
 #include "tests/hostbytes.h"
 #include "tests/hostlibrary.h"
 #include "tests/hostoffsets.h"
+#include "tests/hostwidgets.h"
 
 namespace {
 
 using namespace HostBytes;
 using namespace HostOffsets;
+using namespace HostWidgets;
 
 struct Blocks
 {
@@ -43,7 +45,8 @@ struct Blocks
         putInt(stations, UiRefreshMsAt, 200);
         putInt(stations, BroadcastSecondsAt, 30);
         for (int i = 0; i < 3; ++i)
-            putStation(stations, i, "G1", QByteArray("Station ") + QByteArray::number(i + 1), i + 1);
+            putStation(stations, i, "G1", QByteArray("Station ") + QByteArray::number(i + 1),
+                       i + 1);
         putInt(zones, ZoneCountAt, 2);
         for (int i = 0; i < 2; ++i)
             putZone(zones, i, QByteArray("Zone ") + QByteArray::number(i + 1), i + 1);
@@ -55,25 +58,6 @@ struct Blocks
         }
     }
 };
-
-QList<QWidget *> containers()
-{
-    QList<QWidget *> result;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("widgetMain"))
-            result.append(w);
-    }
-    return result;
-}
-
-QWidget *panelOf(QWidget *container)
-{
-    for (QWidget *child : container->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->inherits("MainForm"))
-            return child;
-    }
-    return nullptr;
-}
 
 int invokeInt(QObject *object, const char *method)
 {
@@ -358,8 +342,8 @@ void TestHostAbi::exportsOnlyTheInterface()
 {
     QProcess nm;
     nm.start(QStringLiteral("nm"),
-             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("--format=posix"),
-              m_path});
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+              QStringLiteral("--format=posix"), m_path});
     QVERIFY(nm.waitForFinished(30000));
     QCOMPARE(nm.exitCode(), 0);
     QStringList names;
@@ -369,8 +353,8 @@ void TestHostAbi::exportsOnlyTheInterface()
             names.append(QString::fromLatin1(fields.at(0)));
     }
     names.sort();
-    const QStringList expected = {"CloseDialog",         "MoveDialog",  "RegisterHostPointer",
-                                  "SetStatus",           "ShowDialog",  "UnregisterHostPointer"};
+    const QStringList expected = {"CloseDialog", "MoveDialog", "RegisterHostPointer",
+                                  "SetStatus",   "ShowDialog", "UnregisterHostPointer"};
     QCOMPARE(names, expected);
 }
 
@@ -428,7 +412,8 @@ void TestHostAbi::containerLooksAndLayout()
     QVERIFY(show(11, blocks, 5, 12, 34, 1000, 650));
     QCOMPARE(containers().size(), 1);
     QWidget *c = containers().first();
-    QCOMPARE(c->styleSheet(), QStringLiteral("QWidget#widgetMain{background-color: rgb(7, 54, 80);}"));
+    QCOMPARE(c->styleSheet(),
+             QStringLiteral("QWidget#widgetMain{background-color: rgb(7, 54, 80);}"));
     QCOMPARE(c->pos(), QPoint(12, 34));
     QCOMPARE(c->size(), QSize(1000, 650));
     QVERIFY(c->isVisible());
@@ -843,8 +828,8 @@ void TestHostAbi::deletedMessageArrivesByValue()
     bool answered = false;
     QTimer::singleShot(100, [&answered] {
         QWidget *dialog = QApplication::activeModalWidget();
-        auto *yes = dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("btnYes"))
-                           : nullptr;
+        auto *yes =
+                dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("btnYes")) : nullptr;
         if (yes) {
             QTest::mouseClick(yes, Qt::LeftButton);
             answered = true;

@@ -17,11 +17,13 @@
 #include "tests/hostbytes.h"
 #include "tests/hostlibrary.h"
 #include "tests/hostoffsets.h"
+#include "tests/hostwidgets.h"
 
 namespace {
 
 using namespace HostBytes;
 using namespace HostOffsets;
+using namespace HostWidgets;
 
 struct Call
 {
@@ -94,16 +96,6 @@ struct Blocks
         putText(audio, AudioGroupNoAt, "G1");
     }
 };
-
-QList<QWidget *> containers()
-{
-    QList<QWidget *> result;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("widgetMain"))
-            result.append(w);
-    }
-    return result;
-}
 
 QAbstractButton *button(QWidget *container, const char *name)
 {
