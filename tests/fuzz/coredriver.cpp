@@ -115,10 +115,9 @@ void CoreDriver::openPanel(const std::shared_ptr<HostConfig> &config)
                                   *reinterpret_cast<const AudioConfigBlock *>(config->audio()));
     p.session = std::make_unique<BroadcastSession>(panelConfig, p.context, [this] { return now; });
     note("open panel", p.context, p.key);
-    BroadcastSession *session = p.session.get();
-    checker.panelOpened(p.context, config.get(), [session](int type) {
-        return session->catalogueIndex(type == PA_CMD_PRE_RECORD ? PanelConfig::PreRecord
-                                                                 : PanelConfig::BgMusic);
+    const Panel *opened = &p;
+    checker.panelOpened(p.context, config.get(), [opened](int type) {
+        return opened->startedItem[type == PA_CMD_PRE_RECORD ? 0 : 1];
     });
     panels.push_back(std::move(owned));
     // Shown by ShowDialog; initialised 10 ms later.
@@ -233,6 +232,12 @@ void CoreDriver::operatorAction(Panel &p)
         const int type = sourceTypes[entropy.below(5)];
         const bool start = kind < 16;
         note(start ? "start source" : "stop source", type);
+        // The item a start plays is the one chosen when it is asked for, also
+        // when the host hears of it only after the call it is inside returns
+        // and the panel was shown again meanwhile.
+        if (start && !s.isBroadcasting() && (type == PA_CMD_PRE_RECORD || type == PA_CMD_BG_MUSIC))
+            p.startedItem[type == PA_CMD_PRE_RECORD ? 0 : 1] = s.catalogueIndex(
+                    type == PA_CMD_PRE_RECORD ? PanelConfig::PreRecord : PanelConfig::BgMusic);
         outcome = start ? s.startSource(type) : s.stopSource(type);
     } else if (kind < 24) {
         const bool start = kind < 23;

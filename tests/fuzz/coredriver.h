@@ -66,6 +66,10 @@ private:
         std::shared_ptr<HostConfig> config;
         std::unique_ptr<BroadcastSession> session;
         bool initialised = false;
+        // The catalogue item chosen when the operator last asked for a
+        // pre-recorded message (0) or background music (1) while no source
+        // was on: what the host is to hear started.
+        int startedItem[2] = {-1, -1};
     };
 
     void note(const char *what, int a = 0, int b = 0);

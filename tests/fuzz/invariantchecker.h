@@ -18,8 +18,9 @@ class InvariantChecker
 {
 public:
     using FailHandler = std::function<void(const QString &)>;
-    // The current index of a panel's catalogue list for a start of type 1 or
-    // 4, -1 when it has none.
+    // The index in a panel's catalogue list of the item a start of type 1 or
+    // 4 is to play (the item chosen when the operator asked for it), -1 when
+    // the list has none.
     using CatalogueIndex = std::function<int(int type)>;
 
     // What the host knows of one panel from the calls it received.
