@@ -280,6 +280,25 @@ void InvariantChecker::checkStartValue(const PanelModel &m, int type, int value,
         fail(what + QStringLiteral(": value %1, expected %2").arg(value).arg(expected));
 }
 
+// A stop goes to the stations and zones of its start, whatever the selection
+// is now: the same mask, the same record but for the value.
+void InvariantChecker::checkStopMatchesStart(const QByteArray (&started)[2], const QByteArray &mask,
+                                             const QByteArray &record, const What &what)
+{
+    if (mask != started[0]) {
+        fail(what + QStringLiteral(": the mask is not that of its start"));
+        return;
+    }
+    for (int i = 0; i < CommandSize; i += 4) {
+        if (i == CommandValueAt)
+            continue;
+        if (std::memcmp(record.constData() + i, started[1].constData() + i, 4) != 0) {
+            fail(what + QStringLiteral(": byte %1 of the record is not that of its start").arg(i));
+            return;
+        }
+    }
+}
+
 void InvariantChecker::handedRecordKept(bool start, const unsigned char *mask, const void *record,
                                         const QByteArray &maskBefore,
                                         const QByteArray &recordBefore, int context)
@@ -326,12 +345,20 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
             if (seen && m->monitoring)
                 fail(what + QStringLiteral(": monitoring started while it is on"));
             m->monitoring = true;
+            m->monitoringStart[0] = mask;
+            m->monitoringStart[1] = record;
+            m->monitoringStart[0].detach();
+            m->monitoringStart[1].detach();
         } else if (isSource(type)) {
             if (seen && m->source)
                 fail(what + QStringLiteral(": started while source %1 is on").arg(m->source));
             checkStartValue(*m, type, value, what);
             m->source = type;
             m->sourceStartedAt = clock ? clock() : 0;
+            m->sourceStart[0] = mask;
+            m->sourceStart[1] = record;
+            m->sourceStart[0].detach();
+            m->sourceStart[1].detach();
         } else {
             fail(what + QStringLiteral(": no such command type"));
         }
@@ -347,6 +374,8 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
             fail(what + QStringLiteral(": monitoring stopped while it is off"));
         if (m->phase == PanelModel::Closing && m->closeStoppedSource)
             fail(what + QStringLiteral(": at close the monitoring stop comes first"));
+        if (seen && m->monitoring)
+            checkStopMatchesStart(m->monitoringStart, mask, record, what);
         m->monitoring = false;
     } else if (isSource(type)) {
         if (seen && m->source != type)
@@ -354,6 +383,8 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
                  + QStringLiteral(": stopped while %1")
                            .arg(m->source ? QStringLiteral("source %1 is on").arg(m->source)
                                           : QStringLiteral("no source is on")));
+        if (seen && m->source == type)
+            checkStopMatchesStart(m->sourceStart, mask, record, what);
         if (m->phase == PanelModel::Closing)
             m->closeStoppedSource = true;
         m->source = 0;

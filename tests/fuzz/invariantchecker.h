@@ -31,6 +31,10 @@ public:
         int source = 0; // the type of the source that is on, 0 for none
         qint64 sourceStartedAt = 0; // by the clock, when the host heard its start
         bool monitoring = false;
+        // The mask and record of the start of the source and of monitoring
+        // that are on: their stops go with the same bytes, value 0.
+        QByteArray sourceStart[2];
+        QByteArray monitoringStart[2];
         bool closeStoppedSource = false;
         bool closeStopped = false; // a stop came during CloseDialog
         QList<QByteArray> messages;
@@ -88,6 +92,8 @@ private:
     void checkRecordFields(const PanelModel &m, const QByteArray &mask, const QByteArray &record,
                            const What &what);
     void checkStartValue(const PanelModel &m, int type, int value, const What &what);
+    void checkStopMatchesStart(const QByteArray (&started)[2], const QByteArray &mask,
+                               const QByteArray &record, const What &what);
     void checkMessageText(const QByteArray &record, int at, int size, const What &what,
                           bool zeroTail);
     void fail(const QString &message);
