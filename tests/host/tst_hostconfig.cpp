@@ -427,7 +427,7 @@ void TestHostConfig::languageOption()
     qputenv("PAPANEL_LANG", "as before");
     HostOptions options;
     std::string error;
-    QCOMPARE(options.parse(int(storage.size()), argv.data(), error), valid);
+    QCOMPARE(options.parse(int(storage.size()), argv.data(), HostOptions::X11, error), valid);
     if (!valid) {
         QVERIFY2(error.find("--lang") != std::string::npos, error.c_str());
     } else {
