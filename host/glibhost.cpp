@@ -11,54 +11,41 @@
 using Json = nlohmann::ordered_json;
 
 GlibHost::GlibHost(HostSession &session)
-    : m_session(session)
+    : HostFrontend(session, HostSession::Handles, EndOnRefusal)
 { }
 
 GlibHost::~GlibHost()
 {
-    shutdown();
+    endSession();
 }
 
-int GlibHost::run()
+bool GlibHost::openWindow(std::string &error)
 {
     const HostOptions &options = m_session.options();
-    std::string error;
-    if (!m_session.loadConfig(error)) {
-        m_session.fail(error);
-        return 2;
-    }
-
     // The toolkit inside the plug-in opens its own connection to the display
     // named by $DISPLAY when the library is loaded.
     if (!options.displayName.empty())
         HostSystem::setEnvironment("DISPLAY", options.displayName);
-    // ...and reads the language of its texts.
-    options.exportLanguage();
-
     m_window.reset(new HostWindow);
     if (!m_window->open(options.displayName.empty() ? nullptr : options.displayName.c_str(),
-                        options.x, options.y, options.width, options.height, "pa-host", error)) {
-        m_session.fail(error);
-        return 1;
-    }
-    if (!m_session.loadPlugin(HostSession::Handles, error)) {
-        m_session.fail(error);
-        return 1;
-    }
+                        options.x, options.y, options.width, options.height, "pa-host", error))
+        return false;
+    m_window->onResize = [this](int width, int height) { m_session.movePanels(width, height); };
+    m_window->onCloseRequest = [this]() { requestClose("window"); };
+    return true;
+}
 
+bool GlibHost::showPanel()
+{
+    return m_session.showPanel(int32_t(m_window->id()), m_window->width(), m_window->height());
+}
+
+void GlibHost::runLoop()
+{
+    const HostOptions &options = m_session.options();
     m_loop = g_main_loop_new(nullptr, FALSE);
     m_sources[SigIntSource] = g_unix_signal_add(SIGINT, &GlibHost::onSignal, this);
     m_sources[SigTermSource] = g_unix_signal_add(SIGTERM, &GlibHost::onSignal, this);
-    m_window->onResize = [this](int width, int height) { m_session.movePanels(width, height); };
-    m_window->onCloseRequest = [this]() { requestClose("window"); };
-
-    if (!m_session.showPanel(int32_t(m_window->id()), m_window->width(), m_window->height())) {
-        m_session.fail(
-                "ShowDialog refused to create the panel (no widget application in the plug-in?)");
-        shutdown();
-        return 1;
-    }
-
     if (options.statusEveryMs > 0)
         m_sources[StatusTimer] =
                 g_timeout_add(guint(options.statusEveryMs), &GlibHost::onStatusTimer, this);
@@ -68,14 +55,10 @@ int GlibHost::run()
     if (options.exitAfterMs > 0)
         m_sources[ExitTimer] =
                 g_timeout_add(guint(options.exitAfterMs), &GlibHost::onExitTimer, this);
-
     g_main_loop_run(m_loop);
-
-    shutdown();
-    return 0;
 }
 
-void GlibHost::shutdown()
+void GlibHost::endSession()
 {
     for (guint &id : m_sources) {
         if (id)

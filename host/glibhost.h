@@ -1,26 +1,22 @@
 #ifndef PAHOST_GLIBHOST_H
 #define PAHOST_GLIBHOST_H
 
+#include "host/hostfrontend.h"
+
 #include <glib.h>
 
 #include <array>
 #include <memory>
 
-class HostSession;
 class HostWindow;
 
 // pa-host's front-end: its X11 window and the GLib main loop, which also
-// drives the toolkit inside the plug-in, from start-up to the clean unload.
-class GlibHost
+// drives the toolkit inside the plug-in. The blocks' slots hold handles.
+class GlibHost : public HostFrontend
 {
 public:
     explicit GlibHost(HostSession &session);
-    ~GlibHost();
-    GlibHost(const GlibHost &) = delete;
-    GlibHost &operator=(const GlibHost &) = delete;
-
-    // Returns the process exit status.
-    int run();
+    ~GlibHost() override;
 
 private:
     // The main loop's sources this host attached.
@@ -33,16 +29,19 @@ private:
         SourceCount
     };
 
+    bool openWindow(std::string &error) override;
+    bool showPanel() override;
+    void runLoop() override;
+    void endSession() override;
+
     void requestClose(const char *reason);
     void takeScreenshot();
-    void shutdown();
 
     static gboolean onSignal(gpointer self);
     static gboolean onStatusTimer(gpointer self);
     static gboolean onScreenshotTimer(gpointer self);
     static gboolean onExitTimer(gpointer self);
 
-    HostSession &m_session;
     std::unique_ptr<HostWindow> m_window;
     GMainLoop *m_loop = nullptr;
     std::array<guint, SourceCount> m_sources = {};
