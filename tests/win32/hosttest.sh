@@ -1,5 +1,5 @@
 #!/bin/bash
-# Tests of pa-host-win32.exe with the stub plug-in (hoststub.c), under Wine:
+# Tests of pa-host-win32.exe with the stub plug-in (hoststub.cpp), under Wine:
 #
 #   hosttest.sh CASE WINE_RUN HOST_EXE STUB_DLL PARTIAL_STUB_DLL STATION_JSON
 #
@@ -15,9 +15,10 @@
 #   config    --config and --save with a station file of its own in a folder
 #             whose name is not ASCII, read again; files that are refused
 #
-# The host runs on a private X display (xvfb-run), one test at a time on the
-# shared Wine prefix (a lock beside it), and the test waits for the prefix's
-# wineserver to end before it returns, so that the next one starts clean.
+# The host runs on a private X display, one test at a time on the shared
+# Wine prefix (its session lock), and the test waits for the prefix's
+# wineserver to end before it returns, so that the next one starts clean
+# (scripts/wine-session.sh).
 set -euo pipefail
 
 if [ $# -ne 6 ]; then
@@ -31,19 +32,12 @@ stub_dll=$4
 partial_dll=$5
 sample=$6
 
-export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
-export WINEDEBUG=${WINEDEBUG:--all}
+. "$(dirname "$0")/../../scripts/wine-session.sh"
+for tool in jq Xvfb xdotool iconv od flock wineserver; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit 1; }
+done
 unset PAPANEL_LANG PAPANEL_STUB_MODAL PAPANEL_STUB_REFUSE
-
-if [ -z "${HOSTTEST_ON_DISPLAY:-}" ]; then
-    for tool in jq xvfb-run xdotool iconv od flock wineserver; do
-        command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit 1; }
-    done
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    export HOSTTEST_ON_DISPLAY=1
-    exec flock "$WINEPREFIX.session.lock" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+wine_session_lock
 
 work=$(mktemp -d)
 host_pid=
@@ -55,16 +49,14 @@ cleanup() {
         kill "$host_pid" 2>/dev/null || true
         wait "$host_pid" 2>/dev/null || true
     fi
-    timeout 60 wineserver -w || true
+    wine_end_session
     rm -rf "$work"
 }
 trap cleanup EXIT
+wine_start_xvfb "$work"
 
-# The Windows form of a path (drive Z: is the root of the file system).
 winpath() {
-    local path
-    path=$(readlink -f "$1")
-    printf 'Z:%s' "${path//\//\\}"
+    wine_path "$1"
 }
 
 # Starts the program $1 with the arguments after it; its standard input is
