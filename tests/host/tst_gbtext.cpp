@@ -55,25 +55,19 @@ bool iconvFromUtf8(iconv_t cd, const std::string &utf8, std::string &gb)
     return true;
 }
 
-std::string utf8Of(uint32_t c)
+// The UTF-8 of one code point, by iconv too.
+std::string utf8Of(iconv_t cd, uint32_t c)
 {
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
+    const unsigned char unit[4] = {
+            static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+            static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+    char *inPtr = reinterpret_cast<char *>(const_cast<unsigned char *>(unit));
+    size_t inLeft = sizeof unit;
+    char buffer[8];
+    char *outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    return std::string(buffer, sizeof buffer - outLeft);
 }
 
 QByteArray hex(const std::string &bytes)
@@ -153,13 +147,17 @@ void TestGbText::decodesEveryCodeAsTheCLibrary()
 void TestGbText::encodesEveryCodePointAsTheCLibrary()
 {
     Iconv utf8ToGb("GB18030", "UTF-8");
+    Iconv utf32ToUtf8("UTF-8", "UTF-32LE");
     QVERIFY(utf8ToGb.cd != reinterpret_cast<iconv_t>(-1));
+    QVERIFY(utf32ToUtf8.cd != reinterpret_cast<iconv_t>(-1));
     int differences = 0;
     int refused = 0;
     for (uint32_t c = 1; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
-        const std::string utf8 = utf8Of(c);
+        const std::string utf8 = utf8Of(utf32ToUtf8.cd, c);
+        if (utf8.empty())
+            QFAIL(qPrintable(QString::asprintf("no UTF-8 for U+%04X", unsigned(c))));
         std::string expected, actual;
         const bool expectedOk = iconvFromUtf8(utf8ToGb.cd, utf8, expected);
         const bool actualOk = GbText::fromUtf8(utf8, actual);
