@@ -73,14 +73,14 @@ for file in "$kit"/bin/*.dll "$kit"/bin/*.exe "$kit"/bin/*/*.dll; do
         "$objcopy" --dump-section .gnu_debuglink="$tmp/link" "$file" "$tmp/discard"
         link=$(head -z -n 1 "$tmp/link" | tr -d '\0')
         [ "$link" = "$(basename "$relative").debug" ] || fail "$relative links to \"$link\""
-        [ -f "$build/$relative.debug" ] &&
-            "$objdump" -h "$build/$relative.debug" | grep -q ' \.debug_info' ||
+        debug=$([ -f "$build/$relative.debug" ] && "$objdump" -h "$build/$relative.debug" || true)
+        grep -q ' \.debug_info' <<<"$debug" ||
             fail "$relative: no debug information in $build/$relative.debug"
         cmp -s "$file" "$build/$relative" || fail "$relative is not the build's"
     fi
 done
 for split in papanel.dll pa-host-win32.exe libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
-    "$objdump" -h "$kit/bin/$split" | grep -q ' \.gnu_debuglink' || fail "$split has no debug link"
+    grep -q ' \.gnu_debuglink' <<<"$("$objdump" -h "$kit/bin/$split")" || fail "$split has no debug link"
 done
 [ "$failures" -eq 0 ] && echo "ok: every binary stripped; the debug information beside the build"
 
@@ -89,9 +89,10 @@ done
     "$kit/lib/papanel.lib" -o "$kit/bin/host-linked.exe" || fail "the host does not link with papanel.lib"
 "$cc" -std=c11 -Wall -Wextra -Werror -DHOST_LOADS_LIBRARY -I"$kit/include" \
     "$root/examples/host-win32/host.c" -o "$kit/bin/host-loaded.exe" || fail "the LoadLibrary host"
-"$objdump" -p "$kit/bin/host-linked.exe" | grep -q 'DLL Name: papanel.dll' ||
+# (Each dump whole before grep looks at it: grep -q would end the pipe early.)
+grep -q 'DLL Name: papanel.dll' <<<"$("$objdump" -p "$kit/bin/host-linked.exe")" ||
     fail "host-linked.exe does not import papanel.dll"
-"$objdump" -p "$kit/bin/host-loaded.exe" | grep -q 'DLL Name: papanel.dll' &&
+grep -q 'DLL Name: papanel.dll' <<<"$("$objdump" -p "$kit/bin/host-loaded.exe")" &&
     fail "host-loaded.exe imports papanel.dll"
 
 # From the package's bin/ under Wine, which holds everything they need.
