@@ -42,3 +42,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+
+# The binary tools of the same toolchain: import libraries from a .def
+# (dlltool), split debug information (objcopy).
+set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool CACHE FILEPATH "")
+set(CMAKE_OBJCOPY i686-w64-mingw32-objcopy CACHE FILEPATH "")
+set(CMAKE_STRIP i686-w64-mingw32-strip CACHE FILEPATH "")

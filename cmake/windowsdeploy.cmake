@@ -7,14 +7,22 @@
 #   styles/qwindowsvistastyle.dll        (the native style, when it was built)
 #
 # The host's executable goes into the same directory (host/win32), so the
-# toolkit finds its plug-ins under the executable's directory. The same files
-# are installed into <bindir> by `cmake --install`.
+# toolkit finds its plug-ins under the executable's directory.
+#
+# papanel.dll, the host and the compiler's run-time libraries are stripped;
+# their debug information stays beside them as <file>.debug, which the file
+# names in its debug link (gdb finds it there), and which is no part of the
+# package (cmake/windowspackage.cmake). The toolkit is built stripped.
 
 set(PAPANEL_RUNTIME_DIR ${PROJECT_BINARY_DIR})
 set_target_properties(papanel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAPANEL_RUNTIME_DIR})
 
-# The compiler's own run-time libraries, from the compiler itself.
+papanel_split_debug(papanel)
+
+# The compiler's own run-time libraries, from the compiler itself, stripped
+# into the run-time tree the same way.
 set(PAPANEL_COMPILER_RUNTIME "")
+set(PAPANEL_RUNTIME_OUTPUTS "")
 foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -22,7 +30,15 @@ foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
         message(FATAL_ERROR "The compiler's run-time library ${dll} is not found")
     endif()
     get_filename_component(path "${path}" REALPATH)
-    list(APPEND PAPANEL_COMPILER_RUNTIME ${path})
+    list(APPEND PAPANEL_COMPILER_RUNTIME ${PAPANEL_RUNTIME_DIR}/${dll})
+    list(APPEND PAPANEL_RUNTIME_OUTPUTS ${PAPANEL_RUNTIME_DIR}/${dll})
+    add_custom_command(OUTPUT ${PAPANEL_RUNTIME_DIR}/${dll} ${PAPANEL_RUNTIME_DIR}/${dll}.debug
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${path} ${dll}.debug
+        COMMAND ${CMAKE_OBJCOPY} --strip-unneeded --add-gnu-debuglink=${dll}.debug ${path} ${dll}
+        DEPENDS ${path}
+        WORKING_DIRECTORY ${PAPANEL_RUNTIME_DIR}
+        COMMENT "Stripping ${dll} into the run-time tree"
+        VERBATIM)
 endforeach()
 
 set(PAPANEL_QT_LIBRARIES Qt5::Core Qt5::Gui Qt5::Widgets)
@@ -33,9 +49,7 @@ if(TARGET Qt5::QWindowsVistaStylePlugin)
 endif()
 
 set(deploy_commands
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PAPANEL_RUNTIME_DIR}/platforms
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAPANEL_COMPILER_RUNTIME}
-            ${PAPANEL_RUNTIME_DIR})
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PAPANEL_RUNTIME_DIR}/platforms)
 foreach(lib ${PAPANEL_QT_LIBRARIES})
     list(APPEND deploy_commands
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${lib}> ${PAPANEL_RUNTIME_DIR})
@@ -55,19 +69,7 @@ if(PAPANEL_QT_STYLE_PLUGINS)
     endforeach()
 endif()
 add_custom_target(papanel_deploy ALL ${deploy_commands}
+    DEPENDS ${PAPANEL_RUNTIME_OUTPUTS}
     COMMENT "Copying the toolkit and the run-time libraries beside papanel.dll"
     VERBATIM)
 add_dependencies(papanel_deploy papanel)
-
-install(TARGETS papanel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES include/papanel/hostinterface.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/papanel)
-install(FILES ${PAPANEL_COMPILER_RUNTIME} DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(lib ${PAPANEL_QT_LIBRARIES})
-    install(FILES $<TARGET_FILE:${lib}> DESTINATION ${CMAKE_INSTALL_BINDIR})
-endforeach()
-foreach(plugin ${PAPANEL_QT_PLUGINS})
-    install(FILES $<TARGET_FILE:${plugin}> DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
-endforeach()
-foreach(plugin ${PAPANEL_QT_STYLE_PLUGINS})
-    install(FILES $<TARGET_FILE:${plugin}> DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)
-endforeach()

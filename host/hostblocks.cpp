@@ -42,8 +42,15 @@ HostBlocks::~HostBlocks()
 
 int32_t HostBlocks::handleFor(const void *pointer)
 {
-    if (!pointer || !m_register)
+    if (!pointer)
         return 0;
+#if PAPANEL_POINTERS_IN_SLOTS
+    if (!m_register)
+        return int32_t(reinterpret_cast<uintptr_t>(pointer));
+#else
+    if (!m_register)
+        return 0;
+#endif
     const int32_t handle = m_register(pointer);
     if (handle != 0)
         m_handles.push_back(handle);

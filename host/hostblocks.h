@@ -12,7 +12,9 @@ class StationConfig;
 // The three host blocks and the two audio catalogues, built from a station
 // configuration. Every field is written at its interface offset; the pointer
 // slots hold handles from the library's RegisterHostPointer, released again
-// when the blocks go.
+// when the blocks go. Without a RegisterHostPointer (null), a 32-bit host puts
+// the pointers themselves into the slots, as the original hosts do; a 64-bit
+// one cannot, and leaves the slots null.
 class HostBlocks
 {
 public:

@@ -1,9 +1,10 @@
 #include "host/hostoptions.h"
 
+#include "host/hostsystem.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -49,9 +50,94 @@ bool parseGeometry(const std::string &text, HostOptions &options)
     return true;
 }
 
+enum Applies { Both, X11Only };
+
+enum Kind { Flag, Text, Number, Geometry, Language };
+
+// The options, in the order of the usage text.
+struct Option
+{
+    const char *name;
+    const char *alias; // or null
+    Applies applies;
+    Kind kind;
+    long min, max; // Number
+    const char *help; // the usage lines after the option's name
+};
+
+const Option options[] = {
+        {"--config", nullptr, Both, Text, 0, 0,
+         "  --config FILE        station configuration (JSON); default: the embedded\n"
+         "                       sample (the same as examples/station.json)\n"},
+        {"--plugin", nullptr, Both, Text, 0, 0, nullptr}, // the front-end's own help
+        {"--save", nullptr, Both, Text, 0, 0,
+         "  --save FILE          on exit, write the configuration with the text messages\n"
+         "                       as edited in the panel (readable again with --config)\n"},
+        {"--context", nullptr, Both, Number, INT_MIN, INT_MAX,
+         "  --context N          hostContext passed to ShowDialog (default 1)\n"},
+        {"--geometry", nullptr, Both, Geometry, 0, 0, nullptr},
+        {"--display", nullptr, X11Only, Text, 0, 0,
+         "  --display NAME       X display (default $DISPLAY)\n"},
+        {"--lang", nullptr, Both, Language, 0, 0,
+         "  --lang en|zh         language of the panel: sets PAPANEL_LANG for the\n"
+         "                       plug-in (default: PAPANEL_LANG as it is; Chinese\n"
+         "                       when it is not set)\n"},
+        {"--status-every", nullptr, Both, Number, 1, INT_MAX,
+         "  --status-every MS    push a StatusRecord with SetStatus every MS milliseconds\n"},
+        {"--screenshot", nullptr, X11Only, Text, 0, 0,
+         "  --screenshot FILE    write a screenshot of the screen (import -window root)\n"},
+        {"--after", nullptr, X11Only, Number, 0, INT_MAX,
+         "  --after MS           ... MS milliseconds after the panel was shown (default 1500)\n"},
+        {"--exit-after", nullptr, Both, Number, 1, INT_MAX,
+         "  --exit-after MS      close the panel and quit after MS milliseconds\n"},
+        {"--print-sample", nullptr, Both, Flag, 0, 0,
+         "  --print-sample       print the embedded sample configuration and exit\n"},
+        {"--help", "-h", Both, Flag, 0, 0, "  -h, --help           show this text\n"},
+};
+
+bool applies(const Option &option, HostOptions::Frontend frontend)
+{
+    return option.applies == Both || frontend == HostOptions::X11;
+}
+
+const Option *find(const std::string &name, HostOptions::Frontend frontend)
+{
+    for (const Option &option : options) {
+        if ((name == option.name || (option.alias && name == option.alias))
+            && applies(option, frontend))
+            return &option;
+    }
+    return nullptr;
+}
+
+// Where an option's value goes.
+std::string *textTarget(HostOptions &o, const std::string &name)
+{
+    if (name == "--config")
+        return &o.configFile;
+    if (name == "--plugin")
+        return &o.pluginPath;
+    if (name == "--save")
+        return &o.saveFile;
+    if (name == "--display")
+        return &o.displayName;
+    return &o.screenshotFile;
+}
+
+int *numberTarget(HostOptions &o, const std::string &name)
+{
+    if (name == "--context")
+        return &o.hostContext;
+    if (name == "--status-every")
+        return &o.statusEveryMs;
+    if (name == "--after")
+        return &o.screenshotAfterMs;
+    return &o.exitAfterMs;
+}
+
 } // namespace
 
-bool HostOptions::parse(int argc, char **argv, std::string &error)
+bool HostOptions::parse(int argc, const char *const *argv, Frontend frontend, std::string &error)
 {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -63,71 +149,50 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
             arg = arg.substr(0, eq);
             hasValue = true;
         }
-        auto takeValue = [&](std::string &out) {
-            if (!hasValue) {
-                if (i + 1 >= argc) {
-                    error = "option " + arg + " needs a value";
-                    return false;
-                }
-                value = argv[++i];
-            }
-            out = value;
-            return true;
-        };
-        auto takeInt = [&](int &out, long min, long max) {
-            std::string text;
-            if (!takeValue(text))
-                return false;
-            if (!parseInt(text, min, max, out)) {
-                error = "option " + arg + ": not a number in " + std::to_string(min) + ".."
-                        + std::to_string(max) + ": " + text;
-                return false;
-            }
-            return true;
-        };
-
-        bool ok = true;
-        if (arg == "-h" || arg == "--help") {
-            help = true;
-        } else if (arg == "--print-sample") {
-            printSample = true;
-        } else if (arg == "--config") {
-            ok = takeValue(configFile);
-        } else if (arg == "--plugin") {
-            ok = takeValue(pluginPath);
-        } else if (arg == "--save") {
-            ok = takeValue(saveFile);
-        } else if (arg == "--display") {
-            ok = takeValue(displayName);
-        } else if (arg == "--screenshot") {
-            ok = takeValue(screenshotFile);
-        } else if (arg == "--lang") {
-            ok = takeValue(language);
-            if (ok && language != "en" && language != "zh") {
-                error = "option --lang: expected en or zh: " + language;
-                ok = false;
-            }
-        } else if (arg == "--after") {
-            ok = takeInt(screenshotAfterMs, 0, INT_MAX);
-        } else if (arg == "--status-every") {
-            ok = takeInt(statusEveryMs, 1, INT_MAX);
-        } else if (arg == "--exit-after") {
-            ok = takeInt(exitAfterMs, 1, INT_MAX);
-        } else if (arg == "--context") {
-            ok = takeInt(hostContext, INT_MIN, INT_MAX);
-        } else if (arg == "--geometry") {
-            std::string text;
-            ok = takeValue(text);
-            if (ok && !parseGeometry(text, *this)) {
-                error = "option --geometry: expected WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y: " + text;
-                ok = false;
-            }
-        } else {
+        const Option *option = find(arg, frontend);
+        if (!option) {
             error = "unknown option " + arg + " (see --help)";
-            ok = false;
-        }
-        if (!ok)
             return false;
+        }
+        const std::string name = option->name;
+        if (option->kind == Flag) {
+            (name == "--help" ? help : printSample) = true;
+            continue;
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        switch (option->kind) {
+        case Text:
+            *textTarget(*this, name) = value;
+            break;
+        case Number:
+            if (!parseInt(value, option->min, option->max, *numberTarget(*this, name))) {
+                error = "option " + name + ": not a number in " + std::to_string(option->min) + ".."
+                        + std::to_string(option->max) + ": " + value;
+                return false;
+            }
+            break;
+        case Geometry:
+            if (!parseGeometry(value, *this)) {
+                error = "option --geometry: expected WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y: " + value;
+                return false;
+            }
+            break;
+        case Language:
+            if (value != "en" && value != "zh") {
+                error = "option --lang: expected en or zh: " + value;
+                return false;
+            }
+            language = value;
+            break;
+        case Flag:
+            break;
+        }
     }
     return true;
 }
@@ -135,47 +200,93 @@ bool HostOptions::parse(int argc, char **argv, std::string &error)
 void HostOptions::exportLanguage() const
 {
     if (!language.empty())
-        setenv("PAPANEL_LANG", language.c_str(), 1);
+        HostSystem::setEnvironment("PAPANEL_LANG", language);
 }
 
-const char *HostOptions::usage()
+std::string HostOptions::usage(Frontend frontend)
 {
-    return "Usage: pa-host [OPTIONS]\n"
-           "\n"
-           "Plays the host application of the papanel plug-in: opens an X11 window, loads\n"
-           "libpapanel.so, hands it the station, zone and audio blocks built from a station\n"
-           "configuration and shows the broadcast control panel in the window. Every call\n"
-           "the panel makes to the host is printed as one JSON line on standard output.\n"
-           "\n"
-           "Options:\n"
-           "  --config FILE        station configuration (JSON); default: the embedded\n"
-           "                       sample (the same as examples/station.json)\n"
-           "  --plugin PATH        the plug-in library; default: $PAPANEL_PLUGIN, else\n"
-           "                       libpapanel.so next to pa-host or one folder up, else the\n"
-           "                       installed library (../lib/... from pa-host's folder),\n"
-           "                       else the library of the build tree pa-host was built in\n"
-           "  --save FILE          on exit, write the configuration with the text messages\n"
-           "                       as edited in the panel (readable again with --config)\n"
-           "  --context N          hostContext passed to ShowDialog (default 1)\n"
-           "  --geometry WxH[+X+Y] size and position of the host window (default 960x711+0+0)\n"
-           "  --display NAME       X display (default $DISPLAY)\n"
-           "  --lang en|zh         language of the panel: sets PAPANEL_LANG for the\n"
-           "                       plug-in (default: PAPANEL_LANG as it is; Chinese\n"
-           "                       when it is not set)\n"
-           "  --status-every MS    push a StatusRecord with SetStatus every MS milliseconds\n"
-           "  --screenshot FILE    write a screenshot of the screen (import -window root)\n"
-           "  --after MS           ... MS milliseconds after the panel was shown (default 1500)\n"
-           "  --exit-after MS      close the panel and quit after MS milliseconds\n"
-           "  --print-sample       print the embedded sample configuration and exit\n"
-           "  -h, --help           show this text\n"
-           "\n"
-           "Closing the window, SIGINT or SIGTERM calls CloseDialog (the panel reports its\n"
-           "final stop commands), then unloads the library and exits with status 0.\n"
-           "\n"
-           "Output lines: {\"callback\":NAME,...} for each call of a host function\n"
-           "(startCommand, stopCommand, textMessageAdded, textMessageModified,\n"
-           "textMessageDeleted) and {\"call\":NAME,...} for each export the host calls.\n"
-           "\n"
-           "Exit status: 0 on a clean shutdown, 1 when the display or the plug-in cannot\n"
-           "be used, 2 for bad options or a bad configuration file.\n";
+    const bool x11 = frontend == X11;
+    std::string text = x11
+            ? "Usage: pa-host [OPTIONS]\n"
+              "\n"
+              "Plays the host application of the papanel plug-in: opens an X11 window, loads\n"
+              "libpapanel.so, hands it the station, zone and audio blocks built from a station\n"
+              "configuration and shows the broadcast control panel in the window. Every call\n"
+              "the panel makes to the host is printed as one JSON line on standard output.\n"
+            : "Usage: pa-host-win32 [OPTIONS]\n"
+              "\n"
+              "Plays the Win32 host application of the papanel plug-in: opens a window, loads\n"
+              "papanel.dll, hands it the station, zone and audio blocks built from a station\n"
+              "configuration and shows the broadcast control panel in the window's client\n"
+              "area. Its own message loop drives the plug-in's toolkit. Every call the panel\n"
+              "makes to the host is printed as one JSON line on standard output.\n";
+    text += "\nOptions:\n";
+    for (const Option &option : options) {
+        if (!applies(option, frontend))
+            continue;
+        const std::string name = option.name;
+        if (name == "--plugin") {
+            text += x11
+                    ? "  --plugin PATH        the plug-in library; default: $PAPANEL_PLUGIN, else\n"
+                      "                       libpapanel.so next to pa-host or one folder up, else "
+                      "the\n"
+                      "                       installed library (../lib/... from pa-host's "
+                      "folder),\n"
+                      "                       else the library of the build tree pa-host was built "
+                      "in\n"
+                    : "  --plugin PATH        the plug-in library (default: papanel.dll in the\n"
+                      "                       program's folder); the libraries it needs are "
+                      "looked\n"
+                      "                       for in its own folder first\n";
+        } else if (name == "--geometry") {
+            text += x11 ? "  --geometry WxH[+X+Y] size and position of the host window (default "
+                          "960x711+0+0)\n"
+                        : "  --geometry WxH[+X+Y] size of the window's client area and position of "
+                          "the\n"
+                          "                       window (default 960x711+0+0)\n";
+        } else {
+            text += option.help;
+        }
+    }
+    if (x11) {
+        text += "\n"
+                "Closing the window, SIGINT or SIGTERM calls CloseDialog (the panel reports its\n"
+                "final stop commands), then unloads the library and exits with status 0.\n"
+                "\n"
+                "Output lines: {\"callback\":NAME,...} for each call of a host function\n"
+                "(startCommand, stopCommand, textMessageAdded, textMessageModified,\n"
+                "textMessageDeleted) and {\"call\":NAME,...} for each export the host calls.\n"
+                "\n"
+                "Exit status: 0 on a clean shutdown, 1 when the display or the plug-in cannot\n"
+                "be used, 2 for bad options or a bad configuration file.\n";
+    } else {
+        text += "\n"
+                "Commands on standard input, one a line (each answered with\n"
+                "{\"event\":\"command\",\"name\":NAME,\"done\":true|false}):\n"
+                "  close                close the window, as its close button does\n"
+                "  move X Y W H         move the window to X,Y with a client area of WxH\n"
+                "  status               push one StatusRecord with SetStatus\n"
+                "  click X Y BUTTON     move the mouse to the screen point X,Y, then press and\n"
+                "                       release BUTTON (left, right or middle)\n"
+                "  press X Y BUTTON     ... only press it\n"
+                "  release X Y BUTTON   ... only release it\n"
+                "  show                 call ShowDialog once more with the same window\n"
+                "  messages             print the text messages as the host keeps them\n"
+                "  quit                 leave the message loop; the panels are closed after it\n"
+                "\n"
+                "Closing the window, the close command, Ctrl+C and --exit-after call CloseDialog\n"
+                "(the panel reports its final stop commands), destroy the window, then unload\n"
+                "the library and exit with status 0. When ShowDialog refuses, the host goes on\n"
+                "with an empty window.\n"
+                "\n"
+                "Output lines: {\"callback\":NAME,...} for each call of a host function,\n"
+                "{\"call\":NAME,...} for each export the host calls, and {\"event\":NAME,...}:\n"
+                "shown (after each ShowDialog, with the screen position of the client area),\n"
+                "command, mouse (a button pressed in the host's own client area), messages and\n"
+                "exit.\n"
+                "\n"
+                "Exit status: 0 on a clean shutdown, 1 when the window or the plug-in cannot\n"
+                "be used, 2 for bad options or a bad configuration file.\n";
+    }
+    return text;
 }

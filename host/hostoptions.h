@@ -1,19 +1,24 @@
 #ifndef PAHOST_HOSTOPTIONS_H
 #define PAHOST_HOSTOPTIONS_H
 
+#include <cstdint>
 #include <string>
 
-// Command-line options of pa-host.
+// Command-line options of the hosts. Both front-ends take the same options
+// where they apply; the X11 host has a few of its own (its display and its
+// screenshot).
 class HostOptions
 {
 public:
+    enum Frontend { X11, Win32 };
+
     std::string configFile; // empty: the embedded sample
     std::string pluginPath; // empty: PluginLoader::defaultPath()
     std::string saveFile;
-    std::string displayName; // empty: $DISPLAY
-    std::string screenshotFile;
+    std::string displayName; // X11: empty for $DISPLAY
+    std::string screenshotFile; // X11
     std::string language; // "en" or "zh"; empty: PAPANEL_LANG as the environment has it
-    int screenshotAfterMs = 1500;
+    int screenshotAfterMs = 1500; // X11
     int statusEveryMs = 0; // 0: no status records
     int exitAfterMs = 0; // 0: run until closed
     int32_t hostContext = 1;
@@ -24,14 +29,15 @@ public:
     bool help = false;
     bool printSample = false;
 
-    // Parses argv; on a bad option returns false with error set.
-    bool parse(int argc, char **argv, std::string &error);
+    // Parses the arguments (UTF-8) for a front-end; on a bad option returns
+    // false with error set. An option of the other front-end is unknown.
+    bool parse(int argc, const char *const *argv, Frontend frontend, std::string &error);
 
     // Sets PAPANEL_LANG, which the plug-in reads when it is loaded, to the
     // language given with --lang; without it, leaves the environment alone.
     void exportLanguage() const;
 
-    static const char *usage();
+    static std::string usage(Frontend frontend);
 };
 
 #endif // PAHOST_HOSTOPTIONS_H

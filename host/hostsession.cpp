@@ -3,19 +3,13 @@
 #include "host/gbtext.h"
 #include "host/hostblocks.h"
 #include "host/hostlayout.h"
-#include "host/hostwindow.h"
+#include "host/hostsystem.h"
 #include "host/pluginloader.h"
 #include "host/recordformat.h"
 
-#include <glib-unix.h>
-
-#include <csignal>
+#include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 using Json = nlohmann::ordered_json;
 
@@ -24,12 +18,6 @@ namespace {
 // The host's own content of the status record, which the panel only stores.
 constexpr size_t StatusSequence = 0;
 constexpr size_t StatusTime = 4;
-
-void fail(const std::string &message)
-{
-    std::fprintf(stderr, "pa-host: %s\n", message.c_str());
-    std::fflush(stderr);
-}
 
 MessageStore::Message decodeMessage(const PAInfo &info)
 {
@@ -44,8 +32,9 @@ MessageStore::Message decodeMessage(const PAInfo &info)
 
 } // namespace
 
-HostSession::HostSession(const HostOptions &options)
+HostSession::HostSession(const HostOptions &options, const std::string &program)
     : m_options(options)
+    , m_program(program)
 { }
 
 HostSession::~HostSession()
@@ -56,9 +45,9 @@ HostSession::~HostSession()
         sessions().erase(entry);
 }
 
-std::map<int, HostSession *> &HostSession::sessions()
+std::map<int32_t, HostSession *> &HostSession::sessions()
 {
-    static std::map<int, HostSession *> byContext;
+    static std::map<int32_t, HostSession *> byContext;
     return byContext;
 }
 
@@ -83,6 +72,12 @@ void HostSession::print(const Json &line)
     std::fflush(stdout);
 }
 
+void HostSession::fail(const std::string &message)
+{
+    std::fprintf(stderr, "%s: %s\n", m_program.c_str(), message.c_str());
+    std::fflush(stderr);
+}
+
 bool HostSession::loadConfig(std::string &error)
 {
     std::string text;
@@ -91,14 +86,8 @@ bool HostSession::loadConfig(std::string &error)
         text = StationConfig::sampleText();
     } else {
         source = m_options.configFile;
-        std::ifstream in(m_options.configFile, std::ios::binary);
-        if (!in) {
-            error = m_options.configFile + ": cannot read the file: " + std::strerror(errno);
+        if (!HostSystem::readFile(m_options.configFile, text, error))
             return false;
-        }
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
     }
     std::string problem;
     if (!StationConfig::parse(text, m_config, problem)) {
@@ -109,38 +98,16 @@ bool HostSession::loadConfig(std::string &error)
     return true;
 }
 
-int HostSession::run()
+bool HostSession::loadPlugin(Slots slots, std::string &error)
 {
-    std::string error;
-    if (!loadConfig(error)) {
-        fail(error);
-        return 2;
-    }
-
-    // The toolkit inside the plug-in opens its own connection to the display
-    // named by $DISPLAY when the library is loaded.
-    if (!m_options.displayName.empty())
-        setenv("DISPLAY", m_options.displayName.c_str(), 1);
-    // ...and reads the language of its texts.
-    m_options.exportLanguage();
-
-    m_window.reset(new HostWindow);
-    if (!m_window->open(m_options.displayName.empty() ? nullptr : m_options.displayName.c_str(),
-                        m_options.x, m_options.y, m_options.width, m_options.height, "pa-host",
-                        error)) {
-        fail(error);
-        return 1;
-    }
-    m_key = int32_t(m_window->id());
-
-    const std::string pluginPath =
+    const std::string path =
             m_options.pluginPath.empty() ? PluginLoader::defaultPath() : m_options.pluginPath;
     m_plugin.reset(new PluginLoader);
-    if (!m_plugin->load(pluginPath, error)) {
-        fail(error);
-        return 1;
+    if (!m_plugin->load(path, error)) {
+        m_plugin.reset();
+        return false;
     }
-    print(Json{{"call", "load"}, {"plugin", pluginPath}});
+    print(Json{{"call", "load"}, {"plugin", m_plugin->path()}});
 
     sessions()[m_options.hostContext] = this;
     HostBlocks::Functions functions;
@@ -149,23 +116,31 @@ int HostSession::run()
     functions.textMessageAdded = &HostSession::textMessageAdded;
     functions.textMessageModified = &HostSession::textMessageModified;
     functions.textMessageDeleted = &HostSession::textMessageDeleted;
-    m_blocks.reset(new HostBlocks(m_plugin->registerHostPointer, m_plugin->unregisterHostPointer));
+    if (slots == Pointers && !PAPANEL_POINTERS_IN_SLOTS) {
+        error = "a pointer does not fit into a slot of a 64-bit host";
+        return false;
+    }
+    if (slots == Pointers)
+        m_blocks.reset(new HostBlocks(nullptr, nullptr));
+    else
+        m_blocks.reset(
+                new HostBlocks(m_plugin->registerHostPointer, m_plugin->unregisterHostPointer));
     m_blocks->build(m_config, functions);
+    return true;
+}
 
-    m_loop = g_main_loop_new(nullptr, FALSE);
-    m_sources[SigIntSource] = g_unix_signal_add(SIGINT, &HostSession::onSignal, this);
-    m_sources[SigTermSource] = g_unix_signal_add(SIGTERM, &HostSession::onSignal, this);
-    m_window->onResize = [this](int width, int height) { moveDialog(width, height); };
-    m_window->onCloseRequest = [this]() { requestClose("window"); };
-
-    const WindowPlacement placement =
-            HostBlocks::placement(m_key, 0, 0, m_window->width(), m_window->height());
+bool HostSession::showPanel(int32_t key, int width, int height)
+{
+    if (!m_plugin || !m_blocks)
+        return false;
+    m_key = key;
+    const WindowPlacement placement = HostBlocks::placement(key, 0, 0, width, height);
     Json show{{"call", "ShowDialog"},
-              {"key", m_key},
+              {"key", key},
               {"x", 0},
               {"y", 0},
-              {"width", m_window->width()},
-              {"height", m_window->height()},
+              {"width", width},
+              {"height", height},
               {"hostContext", m_options.hostContext},
               {"stations", m_config.stations.size()},
               {"zones", m_config.zones.size()},
@@ -173,39 +148,64 @@ int HostSession::run()
     const bool shown =
             m_plugin->showDialog(&placement, m_blocks->stationBlock(), m_blocks->zoneBlock(),
                                  m_blocks->audioBlock(), m_options.hostContext);
+    if (shown)
+        ++m_panels;
     show["result"] = shown;
     print(show);
-    if (!shown) {
-        fail("ShowDialog refused to create the panel (no widget application in the plug-in?)");
-        shutdown();
-        return 1;
+    return shown;
+}
+
+bool HostSession::movePanels(int width, int height)
+{
+    if (m_panels <= 0 || !m_plugin || !m_plugin->moveDialog)
+        return false;
+    const WindowPlacement placement = HostBlocks::placement(m_key, 0, 0, width, height);
+    print(Json{{"call", "MoveDialog"},
+               {"key", m_key},
+               {"x", 0},
+               {"y", 0},
+               {"width", width},
+               {"height", height}});
+    m_plugin->moveDialog(&placement);
+    return true;
+}
+
+bool HostSession::pushStatus()
+{
+    if (m_panels <= 0 || !m_plugin || !m_plugin->setStatus)
+        return false;
+    // The panel keeps the record without reading it; the host fills in a
+    // sequence number and the time so that a stored record can be told apart.
+    StatusRecord status = {};
+    ++m_statusSequence;
+    HostLayout::putInt32(&status, StatusSequence, int32_t(m_statusSequence));
+    HostLayout::putInt32(&status, StatusTime, int32_t(std::time(nullptr)));
+    print(Json{{"call", "SetStatus"}, {"key", m_key}, {"sequence", m_statusSequence}});
+    m_plugin->setStatus(m_key, &status);
+    return true;
+}
+
+void HostSession::closePanels()
+{
+    // CloseDialog removes the oldest panel of the key each time. The count
+    // goes down first: the panel's last reports may come back into the host.
+    while (m_panels > 0 && m_plugin && m_plugin->closeDialog) {
+        --m_panels;
+        print(Json{{"call", "CloseDialog"}, {"key", m_key}});
+        m_plugin->closeDialog(m_key);
     }
-    m_panelOpen = true;
+}
 
-    if (m_options.statusEveryMs > 0)
-        m_sources[StatusTimer] =
-                g_timeout_add(guint(m_options.statusEveryMs), &HostSession::onStatusTimer, this);
-    if (!m_options.screenshotFile.empty())
-        m_sources[ScreenshotTimer] = g_timeout_add(guint(m_options.screenshotAfterMs),
-                                                   &HostSession::onScreenshotTimer, this);
-    if (m_options.exitAfterMs > 0)
-        m_sources[ExitTimer] =
-                g_timeout_add(guint(m_options.exitAfterMs), &HostSession::onExitTimer, this);
-
-    g_main_loop_run(m_loop);
-
-    shutdown();
-    return 0;
+void HostSession::quitting(const char *reason)
+{
+    if (!m_quitting)
+        print(Json{{"call", "quit"}, {"reason", reason}});
+    m_quitting = true;
 }
 
 void HostSession::shutdown()
 {
-    for (guint &id : m_sources) {
-        if (id)
-            g_source_remove(id);
-        id = 0;
-    }
-    closePanel();
+    closePanels();
     if (!m_options.saveFile.empty() && m_blocks) {
         std::string error;
         if (m_messages.save(m_options.saveFile, m_config.document, error))
@@ -225,112 +225,6 @@ void HostSession::shutdown()
             fail(error);
     }
     m_plugin.reset();
-    if (m_window)
-        m_window->close();
-    m_window.reset();
-    if (m_loop) {
-        g_main_loop_unref(m_loop);
-        m_loop = nullptr;
-    }
-}
-
-void HostSession::requestClose(const char *reason)
-{
-    if (!m_closing)
-        print(Json{{"call", "quit"}, {"reason", reason}});
-    m_closing = true;
-    // Close the panel now, even when one of its dialogs runs a modal loop
-    // inside ours: the plug-in sends its final stop commands and ends that
-    // loop, and then our own loop can return.
-    closePanel();
-    if (m_loop)
-        g_main_loop_quit(m_loop);
-}
-
-void HostSession::closePanel()
-{
-    if (!m_panelOpen || !m_plugin || !m_plugin->closeDialog)
-        return;
-    print(Json{{"call", "CloseDialog"}, {"key", m_key}});
-    m_panelOpen = false;
-    m_plugin->closeDialog(m_key);
-}
-
-void HostSession::moveDialog(int width, int height)
-{
-    if (!m_panelOpen || !m_plugin || !m_plugin->moveDialog)
-        return;
-    const WindowPlacement placement = HostBlocks::placement(m_key, 0, 0, width, height);
-    print(Json{{"call", "MoveDialog"},
-               {"key", m_key},
-               {"x", 0},
-               {"y", 0},
-               {"width", width},
-               {"height", height}});
-    m_plugin->moveDialog(&placement);
-}
-
-void HostSession::pushStatus()
-{
-    if (!m_panelOpen || !m_plugin || !m_plugin->setStatus)
-        return;
-    // The panel keeps the record without reading it; the host fills in a
-    // sequence number and the time so that a stored record can be told apart.
-    StatusRecord status = {};
-    ++m_statusSequence;
-    HostLayout::putInt32(&status, StatusSequence, int32_t(m_statusSequence));
-    HostLayout::putInt32(&status, StatusTime, int32_t(std::time(nullptr)));
-    print(Json{{"call", "SetStatus"}, {"key", m_key}, {"sequence", m_statusSequence}});
-    m_plugin->setStatus(m_key, &status);
-}
-
-void HostSession::takeScreenshot()
-{
-    const std::string &file = m_options.screenshotFile;
-    gchar *argv[] = {const_cast<gchar *>("import"), const_cast<gchar *>("-window"),
-                     const_cast<gchar *>("root"), const_cast<gchar *>(file.c_str()), nullptr};
-    gint status = 0;
-    GError *error = nullptr;
-    const bool spawned = g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                                      nullptr, nullptr, &status, &error);
-    if (!spawned) {
-        fail(std::string("cannot take the screenshot (import from ImageMagick): ")
-             + (error ? error->message : "unknown error"));
-        g_clear_error(&error);
-        return;
-    }
-    const bool ok = g_spawn_check_wait_status(status, nullptr);
-    if (!ok)
-        fail("import failed to write " + file);
-    print(Json{{"call", "screenshot"}, {"file", file}, {"ok", ok}});
-}
-
-gboolean HostSession::onSignal(gpointer self)
-{
-    static_cast<HostSession *>(self)->requestClose("signal");
-    return G_SOURCE_CONTINUE;
-}
-
-gboolean HostSession::onStatusTimer(gpointer self)
-{
-    static_cast<HostSession *>(self)->pushStatus();
-    return G_SOURCE_CONTINUE;
-}
-
-gboolean HostSession::onScreenshotTimer(gpointer self)
-{
-    auto *session = static_cast<HostSession *>(self);
-    session->m_sources[ScreenshotTimer] = 0;
-    session->takeScreenshot();
-    return G_SOURCE_REMOVE;
-}
-
-gboolean HostSession::onExitTimer(gpointer self)
-{
-    auto *session = static_cast<HostSession *>(self);
-    session->m_sources[ExitTimer] = 0;
-    session->requestClose("timeout");
-    return G_SOURCE_REMOVE;
 }
 
 void HostSession::command(Callback callback, const unsigned char *mask, const PaCommand *command,

@@ -1,11 +1,9 @@
 #include "host/messagestore.h"
 
+#include "host/hostsystem.h"
 #include "host/stationconfig.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 using Json = nlohmann::ordered_json;
 
@@ -57,26 +55,5 @@ bool MessageStore::save(const std::string &path, const Json &document, std::stri
     Json out = document.is_object() ? document : Json::object();
     out["textMessages"] = toJson();
     const std::string text = out.dump(4, ' ', false, Json::error_handler_t::replace) + "\n";
-
-    // Write beside the target and rename, so a failed write never leaves a
-    // half-written file in place of the old one.
-    const std::string temporary = path + ".tmp";
-    FILE *file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = temporary + ": write failed";
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return HostSystem::replaceFile(path, text, error);
 }

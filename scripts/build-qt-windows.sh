@@ -3,7 +3,8 @@
 # package: a 32-bit (i686) release Qt for the win32-g++ mkspec, cross-compiled
 # with Debian's mingw-w64 (posix threads). Only what the panel needs is built:
 # Core, Gui, Widgets, the Windows platform plug-in and the Windows style, with
-# PNG read and written by QtGui itself (bundled libpng and zlib).
+# PNG read and written by QtGui itself (bundled libpng and zlib), and the test
+# library, with which the random host of tests/fuzz drives the panel.
 #
 # The result is installed into a cache directory outside the clone, keyed by
 # the Qt source version and this script's own hash, so a second run on the same
@@ -95,9 +96,9 @@ for tool in gcc g++; do
 done
 export PATH="$bin:$PATH"
 
-# What the panel uses, nothing more. The tablet events need the Wintab header,
-# which Debian's source leaves out; OpenGL, D-Bus, networking and SQL are not
-# used by the panel.
+# What the panel uses, and the test library for the random host, nothing more.
+# The tablet events need the Wintab header, which Debian's source leaves out;
+# OpenGL, D-Bus, networking and SQL are not used by the panel.
 options=(
     -xplatform win32-g++ -device-option CROSS_COMPILE=i686-w64-mingw32-
     -platform linux-g++
@@ -109,7 +110,7 @@ options=(
     -no-freetype -no-harfbuzz -no-fontconfig
     -qt-zlib -qt-libpng -qt-pcre -no-libjpeg -no-gif -no-ico
     -no-feature-tabletevent
-    -no-feature-network -no-feature-sql -no-feature-testlib
+    -no-feature-network -no-feature-sql
     -no-feature-concurrent -no-feature-xml -no-feature-printer
 )
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config binutils
     qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
-    libglib2.0-dev libx11-dev libxcb1-dev nlohmann-json3-dev
+    libglib2.0-dev libx11-dev libxcb1-dev nlohmann-json3-dev locales
     xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei jq
     g++-mingw-w64-i686
     clang-14 libclang-rt-14-dev llvm-14

@@ -6,9 +6,10 @@
 #      then the libFuzzer targets built with clang and run for a fixed number of
 #      inputs: the library (500) and the panel's core (200,000),
 #   3. the 32-bit (i386) build and its test suite,
-#   4. a compile check of the Windows platform code with the mingw-w64 cross compiler,
+#   4. a compile check of the host interface header as C and C++ with the
+#      mingw-w64 cross compiler,
 #   5. the Windows target: the toolkit for Windows (built once and cached),
-#      papanel.dll and the Win32 host, and their tests under Wine.
+#      papanel.dll and the Win32 host, their tests under Wine, and the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,10 +48,10 @@ scripts/fuzz.sh core run 200000
 step "32-bit (i386) build and tests"
 .ci/build-i386.sh build-i386
 
-step "Windows platform code, compile check"
+step "Windows host interface header, compile check"
 .ci/check-windows.sh
 
-step "Windows target: toolkit, papanel.dll, Win32 host, tests under Wine"
+step "Windows target: toolkit, papanel.dll, Win32 host, tests under Wine, package"
 .ci/build-windows.sh build-windows
 
 step "Done: every build and test passed"

@@ -2,11 +2,11 @@
 # Runs a Windows program of the Windows build under Wine:
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
 #
-# The Wine prefix is made once and then shared (PAPANEL_WINEPREFIX, default
-# ~/.cache/papanel/wine-i386): a 32-bit prefix, with the Mono and Gecko
-# installers switched off so that no dialog ever waits for an answer. Wine's
-# own messages are off unless WINEDEBUG is set. Without a display, the program
-# runs on a private Xvfb server of its own.
+# The Wine prefix is made once and then shared (scripts/wine-session.sh: a
+# 32-bit prefix in PAPANEL_WINEPREFIX, default ~/.cache/papanel/wine-i386,
+# with the Mono and Gecko installers switched off so that no dialog ever
+# waits for an answer). Wine's own messages are off unless WINEDEBUG is set.
+# Without a display, the program runs on a private Xvfb server of its own.
 #
 # The exit status is the program's.
 set -euo pipefail
@@ -15,17 +15,13 @@ if [ $# -lt 1 ]; then
     echo "usage: $0 PROGRAM.exe [ARGS...]" >&2
     exit 2
 fi
-
-export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
-export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+. "$(dirname "$0")/wine-session.sh"
+wine_prefix
 
 wine=$(command -v wine || true)
 [ -n "$wine" ] || { echo "$0: wine is not installed (scripts/install-deps.sh wine wine32:i386)" >&2; exit 2; }
 
 # The prefix is made by the first caller; the others wait for it.
-mkdir -p "$(dirname "$WINEPREFIX")"
 (
     flock 9
     if [ ! -f "$WINEPREFIX/.papanel-ready" ]; then
@@ -38,7 +34,12 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     fi
 ) 9>"$WINEPREFIX.lock"
 
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$wine" "$@"
+if [ -n "${DISPLAY:-}" ]; then
+    exec "$wine" "$@"
 fi
-exec "$wine" "$@"
+xvfb_dir=$(mktemp -d)
+trap 'wine_stop_xvfb; rm -rf "$xvfb_dir"' EXIT
+wine_start_xvfb "$xvfb_dir"
+status=0
+"$wine" "$@" || status=$?
+exit "$status"

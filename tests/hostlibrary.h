@@ -2,18 +2,18 @@
  * The plug-in as the tests' hosts load it: the built library opened with
  * dlopen and its six exports looked up by name, with the interface header's
  * function types. Plain C and C++, for the hosts written in
- * either.
+ * either. On Windows only the table and hostLibraryComplete() are here; the
+ * host fills the table with LoadLibrary and GetProcAddress itself.
  */
 #ifndef PAPANEL_TESTS_HOSTLIBRARY_H
 #define PAPANEL_TESTS_HOSTLIBRARY_H
 
 #include <papanel/hostinterface.h>
 
-#include <dlfcn.h>
 #include <stddef.h>
 
 typedef struct HostLibrary {
-    void *library; /* the dlopen() handle; null when the library did not load */
+    void *library; /* the dlopen() handle (HMODULE); null when the library did not load */
     PaShowDialogFn showDialog;
     PaCloseDialogFn closeDialog;
     PaMoveDialogFn moveDialog;
@@ -21,6 +21,9 @@ typedef struct HostLibrary {
     PaRegisterHostPointerFn registerPointer;
     PaUnregisterHostPointerFn unregisterPointer;
 } HostLibrary;
+
+#ifndef _WIN32
+#include <dlfcn.h>
 
 /* The export of that name, or null; null for a library that did not load. */
 static inline void *hostLibrarySymbol(void *library, const char *name)
@@ -47,6 +50,8 @@ static inline void *hostLibraryOpen(HostLibrary *host, const char *path)
             (PaUnregisterHostPointerFn)hostLibrarySymbol(library, "UnregisterHostPointer");
     return library;
 }
+
+#endif /* _WIN32 */
 
 /* Nonzero when all six exports were found. */
 static inline int hostLibraryComplete(const HostLibrary *host)

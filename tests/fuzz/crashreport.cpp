@@ -50,7 +50,10 @@ void CrashReport::install(Describe describe)
     // The sanitizer handles the signals itself and calls back before it exits.
     __sanitizer_set_death_callback(&describeOnce);
 #else
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGABRT})
         std::signal(signal, &onSignal);
+#  ifdef SIGBUS // not on Windows
+    std::signal(SIGBUS, &onSignal);
+#  endif
 #endif
 }

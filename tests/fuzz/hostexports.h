@@ -5,9 +5,10 @@
 
 #include <QString>
 
-// The plug-in as a host sees it: the shared library loaded with dlopen and
-// its six exports looked up by name, called through the types of the
-// interface header.
+// The plug-in as a host sees it: the shared library loaded with dlopen
+// (hostexports_posix.cpp) or LoadLibrary (hostexports_win.cpp) and its six
+// exports looked up by name, called through the types of the interface
+// header.
 class HostExports : public HostLibrary
 {
 public:

@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+#ifndef _WIN32
+#  include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,15 +45,23 @@ long residentKb()
             resident = 0;
         std::fclose(f);
     }
+#ifdef _SC_PAGESIZE
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#else
+    return resident; // no /proc/self/statm to read here: 0
+#endif
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+#ifndef _WIN32
+    // On Windows the toolkit's own windows platform is the one under test
+    // (and Wine does not pass QT_QPA_PLATFORM on).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     qunsetenv("KYROOT");
     qunsetenv("FEPROOT");
 

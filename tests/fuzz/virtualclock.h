@@ -9,7 +9,8 @@
 // loop alike), so a test lets seconds pass without waiting for them, and a
 // random run does the same whatever the machine's speed: a timer fires only
 // when the test moves the clock past it. Nothing may then wait for a timer
-// in a blocking event loop.
+// in a blocking event loop. (On Windows the clocks cannot be replaced: there
+// the timers run on real time, virtualclock_win.cpp.)
 class VirtualClock
 {
 public:

@@ -88,6 +88,8 @@ private slots:
     void messageStoreFollowsReportsAndSaves();
     void languageOption_data();
     void languageOption();
+    void frontendOptions_data();
+    void frontendOptions();
 };
 
 void TestHostConfig::sampleIsValid()
@@ -427,7 +429,7 @@ void TestHostConfig::languageOption()
     qputenv("PAPANEL_LANG", "as before");
     HostOptions options;
     std::string error;
-    QCOMPARE(options.parse(int(storage.size()), argv.data(), error), valid);
+    QCOMPARE(options.parse(int(storage.size()), argv.data(), HostOptions::X11, error), valid);
     if (!valid) {
         QVERIFY2(error.find("--lang") != std::string::npos, error.c_str());
     } else {
@@ -436,6 +438,68 @@ void TestHostConfig::languageOption()
     }
     QCOMPARE(qgetenv("PAPANEL_LANG"), environment);
     qunsetenv("PAPANEL_LANG");
+}
+
+void TestHostConfig::frontendOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("frontend");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    const int x11 = HostOptions::X11, win32 = HostOptions::Win32;
+    const QStringList shared{
+            "--config", "a.json",        "--save=b.json", "--plugin",       "p", "--context",
+            "-3",       "--geometry",    "640x480+1+2",   "--status-every", "5", "--exit-after",
+            "9",        "--print-sample"};
+    QTest::newRow("shared, X11") << shared << x11 << QString();
+    QTest::newRow("shared, Win32") << shared << win32 << QString();
+    QTest::newRow("display, X11") << QStringList({"--display", ":3"}) << x11 << QString();
+    QTest::newRow("display, Win32")
+            << QStringList({"--display", ":3"}) << win32 << "unknown option --display (see --help)";
+    QTest::newRow("screenshot, Win32") << QStringList({"--screenshot=a.png"}) << win32
+                                       << "unknown option --screenshot (see --help)";
+    QTest::newRow("after, Win32") << QStringList({"--after", "5"}) << win32
+                                  << "unknown option --after (see --help)";
+    QTest::newRow("config without its value")
+            << QStringList({"--config"}) << win32 << "option --config needs a value";
+    QTest::newRow("context out of range")
+            << QStringList({"--context", "2147483648"}) << x11
+            << "option --context: not a number in -2147483648..2147483647: 2147483648";
+    QTest::newRow("status every 0") << QStringList({"--status-every", "0"}) << win32
+                                    << "option --status-every: not a number in 1..2147483647: 0";
+}
+
+void TestHostConfig::frontendOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, frontend);
+    QFETCH(QString, error);
+
+    std::vector<std::string> storage{"pa-host"};
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toStdString());
+    std::vector<const char *> argv;
+    for (const std::string &argument : storage)
+        argv.push_back(argument.c_str());
+
+    HostOptions options;
+    std::string why;
+    const bool ok =
+            options.parse(int(argv.size()), argv.data(), HostOptions::Frontend(frontend), why);
+    QCOMPARE(QString::fromStdString(why), error);
+    QCOMPARE(ok, error.isEmpty());
+    if (ok && arguments.size() > 2) {
+        QCOMPARE(options.configFile, std::string("a.json"));
+        QCOMPARE(options.saveFile, std::string("b.json"));
+        QCOMPARE(options.hostContext, -3);
+        QCOMPARE(options.width, 640);
+        QCOMPARE(options.y, 2);
+        QCOMPARE(options.exitAfterMs, 9);
+        QVERIFY(options.printSample);
+    }
+    // Each front-end's usage names its own options only.
+    const std::string usage = HostOptions::usage(HostOptions::Frontend(frontend));
+    QCOMPARE(usage.find("--display") != std::string::npos, frontend == HostOptions::X11);
+    QVERIFY(usage.find("--config FILE") != std::string::npos);
 }
 
 QTEST_APPLESS_MAIN(TestHostConfig)

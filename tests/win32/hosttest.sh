@@ -1,5 +1,5 @@
 #!/bin/bash
-# Tests of pa-host-win32.exe with the stub plug-in (hoststub.c), under Wine:
+# Tests of pa-host-win32.exe with the stub plug-in (hoststub.cpp), under Wine:
 #
 #   hosttest.sh CASE WINE_RUN HOST_EXE STUB_DLL PARTIAL_STUB_DLL STATION_JSON
 #
@@ -12,10 +12,13 @@
 #   mouse     click, press and release with SendInput; quit
 #   startup   the default plug-in path, a refused ShowDialog, a missing
 #             export, a missing library, bad options, --help
+#   config    --config and --save with a station file of its own in a folder
+#             whose name is not ASCII, read again; files that are refused
 #
-# The host runs on a private X display (xvfb-run), one test at a time on the
-# shared Wine prefix (a lock beside it), and the test waits for the prefix's
-# wineserver to end before it returns, so that the next one starts clean.
+# The host runs on a private X display, one test at a time on the shared
+# Wine prefix (its session lock), and the test waits for the prefix's
+# wineserver to end before it returns, so that the next one starts clean
+# (scripts/wine-session.sh).
 set -euo pipefail
 
 if [ $# -ne 6 ]; then
@@ -29,19 +32,12 @@ stub_dll=$4
 partial_dll=$5
 sample=$6
 
-export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
-export WINEDEBUG=${WINEDEBUG:--all}
+. "$(dirname "$0")/../../scripts/wine-session.sh"
+for tool in jq Xvfb xdotool iconv od flock wineserver; do
+    command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit 1; }
+done
 unset PAPANEL_LANG PAPANEL_STUB_MODAL PAPANEL_STUB_REFUSE
-
-if [ -z "${HOSTTEST_ON_DISPLAY:-}" ]; then
-    for tool in jq xvfb-run xdotool iconv od flock wineserver; do
-        command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit 1; }
-    done
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    export HOSTTEST_ON_DISPLAY=1
-    exec flock "$WINEPREFIX.session.lock" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+wine_session_lock
 
 work=$(mktemp -d)
 host_pid=
@@ -53,16 +49,14 @@ cleanup() {
         kill "$host_pid" 2>/dev/null || true
         wait "$host_pid" 2>/dev/null || true
     fi
-    timeout 60 wineserver -w || true
+    wine_end_session
     rm -rf "$work"
 }
 trap cleanup EXIT
+wine_start_xvfb "$work"
 
-# The Windows form of a path (drive Z: is the root of the file system).
 winpath() {
-    local path
-    path=$(readlink -f "$1")
-    printf 'Z:%s' "${path//\//\\}"
+    wine_path "$1"
 }
 
 # Starts the program $1 with the arguments after it; its standard input is
@@ -197,14 +191,14 @@ gb_hex() {
     printf '%s' "$1" | iconv -f UTF-8 -t GB18030 | od -An -v -tx1 | tr -d ' \n'
 }
 
-# What the stub must find in the blocks: the sample, with each text as the
-# hexadecimal digits of its GB18030 bytes.
+# What the stub must find in the blocks of a station file (default: the
+# sample), with each text as the hexadecimal digits of its GB18030 bytes.
 expected_blocks() {
-    local map='{}' encoded text
+    local file=${1:-$sample} map='{}' encoded text
     while IFS= read -r encoded; do
         text=$(printf '%s' "$encoded" | base64 -d)
         map=$(jq -c --arg k "$text" --arg v "$(gb_hex "$text")" '. + {($k): $v}' <<<"$map")
-    done < <(jq -r '[.. | strings] | unique | .[] | @base64' "$sample")
+    done < <(jq -r '[.. | strings] | unique | .[] | @base64' "$file")
     jq -c --argjson m "$map" '{
         stationCount: (.stations | length),
         buttonCloseSeconds: .timing.buttonCloseSeconds,
@@ -219,7 +213,7 @@ expected_blocks() {
         textMessageCount: ((.textMessages // []) | length),
         textMessages: [(.textMessages // [])[] | {id, title: $m[.title], content: $m[.content]}],
         preRecord: [(.preRecorded // [])[] | {id, name: $m[.name]}],
-        bgMusic: [(.backgroundMusic // [])[] | {id, name: $m[.name]}]}' "$sample"
+        bgMusic: [(.backgroundMusic // [])[] | {id, name: $m[.name]}]}' "$file"
 }
 
 # Record A of the stub, as pa-host prints it (hostContext $1, value $2, the
@@ -497,8 +491,74 @@ case_startup() {
     fi
 }
 
+case_config() {
+    local dir="$work/站点 A" blocks
+    mkdir -p "$dir"
+    # Two stations, one zone, no catalogues, two messages; texts in four-byte
+    # GB18030 too (U+20000), one field exactly full (39 two-byte characters).
+    jq -n '{groupNo: "G9", stationLock: true,
+            timing: {buttonCloseSeconds: 3, uiRefreshMs: 250, broadcastSeconds: 90},
+            stations: [{number: 7, name: "北站𠀀", groupNo: "N1"},
+                       {number: 12, name: ("长" * 39), groupNo: "N2"}],
+            zones: [{number: 4, name: "站台€"}],
+            textMessages: [{id: 2, title: "旧标题", content: "旧内容"},
+                           {id: 3, title: "删除", content: "x"}],
+            extra: {kept: [1, 2]}}' >"$dir/station.json"
+    blocks=$(expected_blocks "$dir/station.json")
+    start_host --plugin "$stub_win" --config "$(winpath "$dir/station.json")" \
+        --save "$(winpath "$dir")\\saved.json"
+    wait_for '.event == "shown"'
+    check "--config: the blocks hold the file's station in GB18030, NUL-terminated" \
+        "map(select(.stub == \"ShowDialog\"))[0] | (with_entries(select(.key | IN($(jq -c 'keys[]' <<<"$blocks" | paste -sd,))))
+            == $blocks) and .terminated == true and .preRecord == [] and .bgMusic == []"
+    check "--config: ShowDialog counts the file's entries" \
+        'map(select(.call == "ShowDialog"))[0] | .stations == 2 and .zones == 1 and .textMessages == 2'
+    send "status"
+    wait_for '.event == "command" and .name == "status"'
+    send "close"
+    wait_for '.event == "exit"'
+    finish_host
+    check_status "--config: exit status 0" 0
+    check "--save: written once, after the panels are closed, before the unload" \
+        '(map(select(.call == "save")) | length == 1 and .[0].textMessages == 2
+            and (.[0].file | endswith("\\saved.json")))
+         and pos(.call == "save") > pos(.call == "CloseDialog")
+         and pos(.call == "save") < pos(.call == "unload")'
+    if jq -e '.textMessages == [{"id":2,"title":"安全提示（新）","content":"内容已改"},
+                                {"id":9,"title":"新消息","content":"x\ny"}]
+              and .extra == {"kept":[1,2]} and .stations[0].name == "北站𠀀" and .stationLock == true' \
+        "$dir/saved.json" >/dev/null; then
+        echo "ok: --save: the messages as the panel edited them, the rest of the file as it was"
+    else
+        echo "FAIL: --save wrote: $(cat "$dir/saved.json" 2>/dev/null)"
+        failures=$((failures + 1))
+    fi
+
+    # The saved file is a station file again.
+    start_host --plugin "$stub_win" --config "$(winpath "$dir")\\saved.json" --exit-after 300
+    wait_for '.event == "exit"'
+    finish_host
+    check_status "the saved file read again: exit status 0" 0
+    check "the saved file read again: its messages are in the blocks" \
+        "map(select(.stub == \"ShowDialog\"))[0].textMessages | map(.id) == [2, 9]"
+
+    start_host --config "$(winpath "$dir")\\missing.json"
+    finish_host
+    check_status "a missing file: exit status 2" 2
+    check_stderr "a missing file: named on standard error" "missing.json: cannot read the file"
+    check "a missing file: the plug-in is not loaded" \
+        '(map(select(.call == "load")) | length) == 0 and .[-1] == {"event":"exit","code":2}'
+
+    jq '.stations[1].name = ("长" * 40)' "$dir/station.json" >"$dir/long.json"
+    start_host --plugin "$stub_win" --config "$(winpath "$dir/long.json")"
+    finish_host
+    check_status "a name too long for its field: exit status 2" 2
+    check_stderr "a name too long for its field: the field and the problem" \
+        "long.json: stations[1].name: too long for its field (80 bytes in GB18030, at most 79)"
+}
+
 case "$case_name" in
-session | options | modal | mouse | startup) "case_$case_name" ;;
+session | options | modal | mouse | startup | config) "case_$case_name" ;;
 *)
     echo "$0: unknown case $case_name" >&2
     exit 2

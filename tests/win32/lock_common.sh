@@ -4,8 +4,9 @@
 #
 # PROBE is papanel_lockprobe.exe, RUNNER scripts/wine-run.sh. Every probe runs
 # through RUNNER, so all of them share its Wine prefix and wineserver, which
-# is what makes a named mutex one object for them all. The test ends with
-# "wineserver -w", so that the next test starts on a server of its own.
+# is what makes a named mutex one object for them all. One test at a time
+# holds the prefix, and it waits for the prefix's wineserver to end, so that
+# the next test starts on a server of its own (scripts/wine-session.sh).
 #
 # Probes are started by a name of the test's choosing:
 #   start A ARGS...      runs the probe with ARGS, its stdin a pipe of ours
@@ -26,8 +27,7 @@ set -uo pipefail
 probe=${1:?usage: $0 PROBE.exe RUNNER}
 runner=${2:?usage: $0 PROBE.exe RUNNER}
 
-# As scripts/wine-run.sh names its prefix.
-export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-session.sh"
 
 skip() {
     echo "SKIP: $*"
@@ -37,13 +37,13 @@ skip() {
 if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
     skip "Wine is not installed (scripts/install-deps.sh wine wine32:i386)"
 fi
+wine_session_lock
 
 work=$(mktemp -d "$PWD/lockwork.XXXXXX")
 # Names of this run only, so that nothing left in the server by another run
 # is met.
 tag="TLP$$x$RANDOM"
 declare -A pids=() fds=()
-xvfb=
 
 dump() {
     local out
@@ -73,8 +73,8 @@ children() {
 }
 
 # The Wine process of a probe: the process started for it or one of its
-# descendants (wine-run.sh may start it under xvfb-run), the one whose
-# program is the probe.
+# descendants (wine-run.sh may start it beside an X server of its own), the
+# one whose program is the probe.
 winepid() {
     local todo=("${pids[$1]}") pid argv0
     while [ ${#todo[@]} -gt 0 ]; do
@@ -97,8 +97,7 @@ cleanup() {
         kill "${pids[$name]}" 2>/dev/null
     done
     [ ${#pids[@]} -gt 0 ] && wait "${pids[@]}" 2>/dev/null
-    timeout 120 wineserver -w
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wine_end_session
     rm -rf "$work"
     return 0
 }
@@ -106,12 +105,8 @@ trap cleanup EXIT
 
 # The probe opens no window, but wine-run.sh starts an X server for every
 # program when there is no display: one server serves the whole test instead.
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-    mkfifo "$work/display"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    read -r -t 30 number <"$work/display" || skip "Xvfb did not start"
-    export DISPLAY=:$number
+if [ -z "${DISPLAY:-}" ]; then
+    wine_start_xvfb "$work" 640x480x24 || skip "Xvfb did not start"
 fi
 
 forget() {

@@ -43,21 +43,15 @@ scenario=$1
 build=$(cd "$2" && pwd)
 
 wine_run=$root/scripts/wine-run.sh
-export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
-export WINEDEBUG=${WINEDEBUG:--all}
-# One test session at a time on the prefix, also across ctest runs.
-mkdir -p "$(dirname "$WINEPREFIX")"
-exec 8>"$WINEPREFIX.session.lock"
-flock 8
+. "$root/scripts/wine-session.sh"
+wine_session_lock
 probe_exe=$build/papanel_logprobe.exe
 [ -f "$probe_exe" ] || { echo "FAIL: $probe_exe is not built" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "FAIL: Xvfb is not installed" >&2; exit 1; }
 # Texts of the programs, the names of files and the roots are UTF-8.
 export LC_ALL=C.UTF-8
 unset KYROOT FEPROOT
 
 tmp=$(mktemp -d)
-xvfb_pid=
 idle_pid=
 cleanup() {
     local pid
@@ -67,11 +61,10 @@ cleanup() {
     fi
     # The programs this script started that still run (a failed test).
     for pid in $(jobs -p); do
-        [ "$pid" = "$xvfb_pid" ] || kill -KILL "$pid" 2>/dev/null || true
+        [ "$pid" = "$wine_xvfb_pid" ] || kill -KILL "$pid" 2>/dev/null || true
     done
     # The prefix's server outlives its programs; the next test waits for it.
-    timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wine_end_session
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -81,21 +74,10 @@ fail() {
     exit 1
 }
 
-: >"$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/displayfd" 2>"$tmp/xvfb.txt" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    n=$(tr -dc 0-9 <"$tmp/displayfd")
-    [ -n "$n" ] && break
-    sleep 0.1
-done
-[ -n "$n" ] || fail "Xvfb did not start"
-export DISPLAY=:$n
+wine_start_xvfb "$tmp" 640x480x24 || fail "Xvfb did not start"
 
-# The Windows path of a path here (Wine's drive Z: is /).
 winpath() {
-    local path=${1//\//\\}
-    echo "Z:$path"
+    wine_path "$1"
 }
 
 probe() {

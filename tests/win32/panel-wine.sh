@@ -20,8 +20,9 @@
 #                     plug-in: ShowDialog refuses, one line says why, the host
 #                     ends cleanly
 #
-# Every Wine process of the test shares the prefix of scripts/wine-run.sh;
-# the test waits for its wineserver to end, so the next test starts clean.
+# Every Wine process of the test shares the prefix of scripts/wine-run.sh,
+# one test at a time (scripts/wine-session.sh); the test ends the prefix's
+# wineserver, so the next test starts clean.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -31,15 +32,12 @@ mkdir -p "$3"
 output=$(cd "$3" && pwd)
 
 . "$root/scripts/xdrive.sh"
-xd_need import
+. "$root/scripts/wine-session.sh"
+xd_need import xdotool jq
 
 wine_run=$root/scripts/wine-run.sh
-export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
 host_exe=$build/pa-host-win32.exe
-# One test session at a time on the prefix, also across ctest runs.
-mkdir -p "$(dirname "$WINEPREFIX")"
-exec 9>"$WINEPREFIX.session.lock"
-flock 9
+wine_session_lock
 [ -f "$host_exe" ] || xd_fail "$host_exe is not built"
 
 tmp=$(mktemp -d)
@@ -48,9 +46,8 @@ cleanup() {
     exec 7>&- 2>/dev/null || true
     [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null || true
     xd_cleanup
-    # The prefix's server outlives its programs; the next test waits for it.
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
+    # The prefix's server outlives its programs: its last ones go with it.
+    wine_end_session --kill
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -68,10 +65,9 @@ xd_fail() {
     exit 1
 }
 
-xd_start_xvfb "$tmp"
+wine_start_xvfb "$tmp" || xd_fail "no X server"
 # The toolkit inside Wine is the Windows one: its platform is "windows".
 unset QT_QPA_PLATFORM
-export WINEDEBUG=${WINEDEBUG:--all}
 
 # Starts the Win32 host with its commands coming from fd 7 and waits until the
 # panel is shown; the panel's origin is the host window's client area.
