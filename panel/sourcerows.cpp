@@ -159,10 +159,15 @@ void SourceRows::reset(const BroadcastSession &session)
     shownListening = listening;
 
     // A source that is on keeps its locked buttons, its disabled option
-    // widgets and its time label: only its own stop is offered.
+    // widgets and its time label: only its own stop is offered. What is
+    // shown follows the session also where it changed inside a host call
+    // that let this run before the change was shown.
     const int running = session.runningSource();
     if (!running)
         restoreButtons();
+    else if (running != shownSource)
+        showSourceOn(source(running), session.remainingSeconds());
+    shownSource = running;
     const QLabel *runningLabel = running ? source(running).time : nullptr;
     ui->lbListenTime->hide();
     for (const Source &row : sources()) {

@@ -51,6 +51,12 @@ std::function<void()> &insideStart()
     return f;
 }
 
+std::function<void()> &insideStop()
+{
+    static std::function<void()> f;
+    return f;
+}
+
 void record(bool start, const unsigned char *, void *command, int32_t)
 {
     const QByteArray before(static_cast<const char *>(command), CommandSize);
@@ -58,9 +64,10 @@ void record(bool start, const unsigned char *, void *command, int32_t)
     calls().append(
             {start, intAt(before, CommandTypeAt), intAt(before, CommandValueAt), depth(), true});
     const int at = calls().size() - 1;
-    if (start && insideStart()) {
-        const std::function<void()> inside = insideStart();
-        insideStart() = nullptr;
+    std::function<void()> &hook = start ? insideStart() : insideStop();
+    if (hook) {
+        const std::function<void()> inside = hook;
+        hook = nullptr;
         inside();
     }
     calls()[at].unchanged = before == QByteArray(static_cast<const char *>(command), CommandSize);
@@ -87,7 +94,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
     void stopPressedWhileTheStartIsWithTheHost();
+    void startPressedWhileTheStopIsWithTheHost();
 
 private:
     QWidget *show(int32_t key, int broadcastSeconds);
@@ -114,16 +123,21 @@ void TestNestedLoop::initTestCase()
 
 void TestNestedLoop::cleanupTestCase()
 {
-    if (!host.library)
-        return;
-    host.closeDialog(1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    dlclose(host.library);
+    if (host.library)
+        dlclose(host.library);
 }
 
 void TestNestedLoop::init()
 {
     calls().clear();
+}
+
+void TestNestedLoop::cleanup()
+{
+    host.closeDialog(1);
+    host.closeDialog(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    panel = nullptr;
 }
 
 QWidget *TestNestedLoop::show(int32_t key, int broadcastSeconds)
@@ -189,6 +203,43 @@ void TestNestedLoop::stopPressedWhileTheStartIsWithTheHost()
     QCOMPARE(stop.value, 0);
     QCOMPARE(stop.depth, 1); // after the start had returned
     QVERIFY(button("btnOpenFAS")->isEnabled());
+}
+
+void TestNestedLoop::startPressedWhileTheStopIsWithTheHost()
+{
+    panel = show(2, 30);
+    QVERIFY(panel);
+    panel->findChild<QCheckBox *>(QStringLiteral("chk1"))->setChecked(true);
+    button("btnOpenFAS")->click();
+    QCOMPARE(calls().size(), 1);
+    // The host hides and shows the panel, and before the panel has filled
+    // itself again the operator stops the fire alarm. The stop runs the
+    // host's loop for 300 ms: the panel fills itself meanwhile, and 100 ms
+    // into it the operator starts the fire alarm again.
+    panel->hide();
+    panel->show();
+    insideStop() = [this] {
+        QEventLoop loop;
+        QTimer::singleShot(100, [this] { button("btnOpenFAS")->click(); });
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    button("btnCloseFAS")->click();
+    QTest::qWait(50);
+
+    QCOMPARE(calls().size(), 3);
+    QVERIFY(!calls().at(1).start);
+    QVERIFY(calls().at(2).start);
+    QCOMPARE(calls().at(2).type, 6);
+    // The fire alarm is on again, and the panel shows it: only its stop is
+    // offered.
+    for (const char *name : {"btnOpenFAS", "btnOpenMicrophone", "btnOpenPreRecord",
+                             "btnOpenBGMusic", "btnOpenInformation", "btnCloseMicrophone"})
+        QVERIFY2(!button(name)->isEnabled(), name);
+    QVERIFY(button("btnCloseFAS")->isEnabled());
+    button("btnCloseFAS")->click();
+    QCOMPARE(calls().size(), 4);
+    QVERIFY(button("btnOpenPreRecord")->isEnabled());
 }
 
 QTEST_MAIN(TestNestedLoop)
