@@ -88,7 +88,7 @@ ActionDriver::ActionDriver(HostExports &exports, Entropy &entropy, InvariantChec
                            });
     baseWindows = windowCount();
     qApp->installEventFilter(this);
-    checker.setClock([] { return VirtualClock::offsetMs(); });
+    checker.setClock([] { return VirtualClock::timersMs(); });
 }
 
 ActionDriver::~ActionDriver()

@@ -20,6 +20,9 @@ public:
     static int64_t offsetMs();
     // Milliseconds of the real monotonic clock, for measuring the test itself.
     static int64_t realMs();
+    // Milliseconds of the clock the toolkit's timers and the panel's countdown
+    // run on: the moved clock here, the real one on Windows.
+    static int64_t timersMs();
 };
 
 #endif // PAPANEL_TESTS_FUZZ_VIRTUALCLOCK_H

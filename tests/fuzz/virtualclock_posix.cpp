@@ -63,3 +63,8 @@ extern "C" __attribute__((visibility("default"))) int clock_gettime(clockid_t id
     }
     return result;
 }
+
+int64_t VirtualClock::timersMs()
+{
+    return offsetMs();
+}

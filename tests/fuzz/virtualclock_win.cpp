@@ -33,3 +33,8 @@ int64_t VirtualClock::realMs()
 {
     return int64_t(GetTickCount64());
 }
+
+int64_t VirtualClock::timersMs()
+{
+    return realMs();
+}
