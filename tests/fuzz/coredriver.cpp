@@ -141,7 +141,7 @@ void CoreDriver::closePanel(int index)
     p->session->shutDown();
     checker.closed(p->context);
     if (p->session->channel().isCalling())
-        dying.push_back(std::move(p->session));
+        dying.push_back(std::move(p));
 }
 
 CoreDriver::Panel *CoreDriver::panelOf(int32_t context)
@@ -163,7 +163,7 @@ CoreDriver::Panel *CoreDriver::choosePanel()
 void CoreDriver::reap()
 {
     for (size_t i = dying.size(); i-- > 0;) {
-        if (!dying[i]->channel().isCalling())
+        if (!dying[i]->session->channel().isCalling())
             dying.erase(dying.begin() + long(i));
     }
 }
@@ -388,6 +388,12 @@ void CoreDriver::react(int32_t context)
         for (int i = 0; i < actions; ++i) {
             if (entropy.oneIn(3)) {
                 passTime(qint64(entropy.below(12)) * 100);
+            } else if (!dying.empty() && entropy.oneIn(3)) {
+                // A panel closed inside a call still on the stack: nothing
+                // the operator does there reaches the host.
+                Panel &closed = *dying[entropy.below(uint32_t(dying.size()))];
+                note("operator on a closed panel", closed.context);
+                operatorAction(closed);
             } else if (Panel *p = choosePanel()) {
                 if (p->initialised)
                     operatorAction(*p);

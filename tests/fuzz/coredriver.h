@@ -93,7 +93,9 @@ private:
     Options options;
     std::vector<std::unique_ptr<Panel>> panels; // in the order of the library's registry
     // Closed from inside one of their own calls: deleted once back at the top.
-    std::vector<std::unique_ptr<BroadcastSession>> dying;
+    // Panels closed from inside one of their calls, kept until that call has
+    // returned: the operator may still press their buttons meanwhile.
+    std::vector<std::unique_ptr<Panel>> dying;
     QList<std::shared_ptr<HostConfig>> configs; // kept while a panel may use them
     qint64 now = 0;
     int32_t nextContext = 1;
