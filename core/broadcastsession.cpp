@@ -219,10 +219,10 @@ BroadcastSession::Outcome BroadcastSession::sendCommand(bool start)
     if (!start)
         return m_broadcasting ? stopSource(m_command.type) : Outcome::Ignored;
     fillCommand();
+    m_remainingSeconds = m_config.broadcastSeconds();
     if (isSource(m_command.type)) {
         // The countdown and the button-close time belong to this start.
         const qint64 now = m_clock();
-        m_remainingSeconds = m_config.broadcastSeconds();
         m_countdownStart = now;
         m_countdownSteps = 0;
         m_countdownRunning = true;
@@ -230,8 +230,6 @@ BroadcastSession::Outcome BroadcastSession::sendCommand(bool start)
         m_buttonCloseRunning = true;
         m_sourceMask = m_selectionMask;
         m_sourceStart = m_command;
-    } else {
-        m_remainingSeconds = m_config.broadcastSeconds();
     }
     return fromCall(m_channel.command(true, m_selectionMask, m_command));
 }

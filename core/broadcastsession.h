@@ -143,7 +143,6 @@ public:
     // The countdown's steps that are due: step n comes n seconds after the
     // start, however late the tick; the step that reaches 0 stops the source.
     Outcome tick();
-    bool isCountdownRunning() const { return m_countdownRunning; }
     // Milliseconds until the next step is due; -1 while no countdown runs.
     qint64 nextStepInMs() const;
     int remainingSeconds() const { return m_remainingSeconds; }

@@ -62,7 +62,6 @@ public:
     // Whether one of the panel's host calls is on the stack.
     bool isCalling() const { return m_depth > 0; }
     // Records waiting for the call on the stack to return.
-    int queued() const { return int(m_queue.size()); }
     // Run around every host call: entered before it, left after it unless the
     // panel was deleted meanwhile.
     void setCallHooks(std::function<void()> entered, std::function<void()> left);

@@ -59,6 +59,13 @@ int characterLength(const QByteArray &bytes, int at)
     return next >= 0x30 && next <= 0x39 ? 4 : 2;
 }
 
+// The bytes of a fixed field before its first NUL, or all of them.
+int textLength(const char *field, int fieldSize)
+{
+    const void *nul = std::memchr(field, '\0', size_t(fieldSize));
+    return nul ? int(static_cast<const char *>(nul) - field) : fieldSize;
+}
+
 } // namespace
 
 QTextCodec *HostText::codec()
@@ -72,18 +79,14 @@ QByteArray HostText::bytes(const char *field, int fieldSize)
 {
     if (!field || fieldSize <= 0)
         return QByteArray();
-    const void *nul = std::memchr(field, '\0', size_t(fieldSize));
-    const int length = nul ? int(static_cast<const char *>(nul) - field) : fieldSize;
-    return QByteArray(field, length);
+    return QByteArray(field, textLength(field, fieldSize));
 }
 
 QString HostText::decode(const char *field, int fieldSize)
 {
     if (!field || fieldSize <= 0)
         return QString();
-    const void *nul = std::memchr(field, '\0', size_t(fieldSize));
-    const int length = nul ? int(static_cast<const char *>(nul) - field) : fieldSize;
-    return toUnicode(codec(), field, length);
+    return toUnicode(codec(), field, textLength(field, fieldSize));
 }
 
 QByteArray HostText::encode(const QString &text, int maxBytes)

@@ -8,11 +8,7 @@
 
 TextMessages::TextMessages(const QList<PAInfo> &initial)
     : m_records(initial)
-{
-    m_keys.reserve(initial.size());
-    for (int i = 0; i < initial.size(); ++i)
-        m_keys.append(++m_lastKey);
-}
+{ }
 
 QString TextMessages::title(int index) const
 {
@@ -43,7 +39,7 @@ int TextMessages::nextId() const
     QVector<int> ids;
     ids.reserve(m_records.size());
     for (int i = 0; i < m_records.size(); ++i) {
-        if (!m_marked || m_keys.at(i) != m_marked)
+        if (i != m_marked)
             ids.append(m_records.at(i).id);
     }
     std::sort(ids.begin(), ids.end());
@@ -63,7 +59,6 @@ int TextMessages::add(PAInfo &record)
 {
     record.id = nextId();
     m_records.append(record);
-    m_keys.append(++m_lastKey);
     return m_records.size() - 1;
 }
 
@@ -85,7 +80,7 @@ int TextMessages::add(const QString &title, const QString &content)
 int TextMessages::firstWithId(int32_t id) const
 {
     for (int i = 0; i < m_records.size(); ++i) {
-        if (m_records.at(i).id == id && !(m_marked && m_keys.at(i) == m_marked))
+        if (m_records.at(i).id == id && i != m_marked)
             return i;
     }
     return -1;
@@ -109,38 +104,23 @@ int TextMessages::modify(int32_t id, const QString &title, const QString &conten
     return modify(changed);
 }
 
-int TextMessages::removeFirst(int32_t id)
-{
-    const int i = firstWithId(id);
-    if (i >= 0) {
-        m_records.removeAt(i);
-        m_keys.removeAt(i);
-    }
-    return i;
-}
-
 bool TextMessages::markForDeletion(int32_t id)
 {
-    if (m_marked)
+    if (m_marked >= 0)
         return false;
-    const int i = firstWithId(id);
-    if (i < 0)
-        return false;
-    m_marked = m_keys.at(i);
-    return true;
+    m_marked = firstWithId(id);
+    return m_marked >= 0;
 }
 
 bool TextMessages::isMarked(int index) const
 {
-    return m_marked && contains(index) && m_keys.at(index) == m_marked;
+    return index >= 0 && index == m_marked;
 }
 
 void TextMessages::removeMarked()
 {
-    const int i = m_marked ? m_keys.indexOf(m_marked) : -1;
-    m_marked = 0;
-    if (i >= 0) {
+    const int i = m_marked;
+    m_marked = -1;
+    if (contains(i))
         m_records.removeAt(i);
-        m_keys.removeAt(i);
-    }
 }

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVector>
 
 // A panel's text broadcast messages: the host's messages to begin with (at
 // most the 140 a block holds), then as the operator adds, changes and deletes
@@ -59,9 +58,6 @@ public:
     int modify(const PAInfo &record);
     // The same with the editor's texts for message id.
     int modify(int32_t id, const QString &title, const QString &content);
-    // Removes the first message with identifier id; its index, or -1.
-    int removeFirst(int32_t id);
-
     // Marks the first message with identifier id as the one to go; false when
     // there is none (or it is marked already).
     bool markForDeletion(int32_t id);
@@ -75,10 +71,10 @@ private:
     int firstWithId(int32_t id) const;
 
     QList<PAInfo> m_records;
-    // A key for each message, never used twice; 0 is none.
-    QVector<quint32> m_keys;
-    quint32 m_lastKey = 0;
-    quint32 m_marked = 0;
+    // The index of the marked message, or -1. Messages are only appended,
+    // changed in place or removed by removeMarked(), so the index holds
+    // while the mark does.
+    int m_marked = -1;
 };
 
 #endif // PAPANEL_TEXTMESSAGES_H

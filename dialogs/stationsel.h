@@ -26,7 +26,7 @@ class StationSel;
 // text of '0'/'1' characters, the first for the largest station number and
 // the last for station 1, and the names of the checked stations in descending
 // order of station number; exec() then returns Accepted. A station numbered
-// below 1 or above maxStationNo is shown but never part of a selection; of
+// below 1 or above PA_MAX_STATION_NO is shown but never part of a selection; of
 // two stations with one number, the first counts.
 class StationSel : public HookedDialog<StationSel>
 {
@@ -34,10 +34,6 @@ class StationSel : public HookedDialog<StationSel>
 
 public:
     static constexpr bool logsHookInstall = true;
-    // The largest station number a selection can carry (that of the command
-    // record's station text).
-    static constexpr int maxStationNo = PA_MAX_STATION_NO;
-
     // What a confirmed dialog chose.
     using Selection = StationSelection;
 

@@ -32,8 +32,8 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     : QWidget(parent)
     , ui(new Ui::MainForm())
     , dialogs(
-              this, [](int result) { lastMessageBoxResult = result; },
-              [](int result) { lastStationDialogResult = result; })
+              this, [this](int result) { on_messagebox_clicked_slot(result); },
+              [this](int result) { on_stationSel_clicked_slot(result); })
     , m_session(configOf(stations, zones, audio), hostContext, &PanelClock::nowMs)
     , rows(ui, ButtonStyle::button(ButtonStyle::normalColour))
 {
@@ -293,7 +293,12 @@ void MainForm::setAllZonesChecked(bool checked)
 bool MainForm::showNotice(const QString &text)
 {
     // Nothing of a panel deleted while the notice ran may be read.
-    return !m_session.isClosed() && dialogs.showNotice(text) && !m_session.isClosed();
+    return !m_session.isClosed() && stillOpen(dialogs.showNotice(text));
+}
+
+bool MainForm::stillOpen(bool dialogRan) const
+{
+    return dialogRan && !m_session.isClosed();
 }
 
 void MainForm::on_messagebox_clicked_slot(int nDlgRet)
@@ -315,8 +320,7 @@ void MainForm::on_btnSelectStation_clicked()
         return;
     StationSel::Selection chosen;
     bool confirmed = false;
-    if (!dialogs.chooseStations(m_session.config().stations(), &chosen, &confirmed)
-        || m_session.isClosed())
+    if (!stillOpen(dialogs.chooseStations(m_session.config().stations(), &chosen, &confirmed)))
         return;
     if (confirmed)
         on_staSelected_slot(chosen.stationBits, chosen.names);
@@ -439,10 +443,10 @@ void MainForm::editMessage(int row)
         return;
     const int32_t id = modifying ? messages.at(row).id : 0;
     CAddInfoDlg::Texts texts;
-    if (!dialogs.editMessage(modifying ? messages.title(row) : QString(),
-                             modifying ? messages.content(row) : QString(), modifying ? 1 : 0,
-                             &texts)
-        || m_session.isClosed() || !texts.confirmed)
+    if (!stillOpen(dialogs.editMessage(modifying ? messages.title(row) : QString(),
+                                       modifying ? messages.content(row) : QString(),
+                                       modifying ? 1 : 0, &texts))
+        || !texts.confirmed)
         return;
     showMessageChange(modifying ? m_session.modifyMessage(id, texts.title, texts.content)
                                 : m_session.addMessage(texts.title, texts.content));
@@ -464,7 +468,7 @@ void MainForm::on_btnDelectInfo_clicked()
         return;
     // Only an answer of this dialog counts, not one left over from an earlier one.
     lastMessageBoxResult = 0;
-    if (!dialogs.ask(tr("是否确定删除此文本播报信息?")) || m_session.isClosed())
+    if (!stillOpen(dialogs.ask(tr("是否确定删除此文本播报信息?"))))
         return;
     if (lastMessageBoxResult == 0)
         return;

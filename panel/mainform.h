@@ -169,6 +169,8 @@ private:
 
     // A notice; false when the panel was closed or deleted meanwhile.
     bool showNotice(const QString &text);
+    // Whether a dialog ran (dialogRan) and the panel is still open after it.
+    bool stillOpen(bool dialogRan) const;
 
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;

@@ -21,7 +21,7 @@ CMyMessageDlg *PanelDialogs::newMessageDialog(const QString &text)
     dialogKeeper.keep(message, dialog);
     QObject::connect(
             dialog, &CMyMessageDlg::btnClickedSignal, panel,
-            [answered = answered](int result) { answered(result); }, Qt::DirectConnection);
+            answered, Qt::DirectConnection);
     return dialog;
 }
 
@@ -45,7 +45,7 @@ bool PanelDialogs::chooseStations(const QVector<PanelConfig::Station> &stations,
     dialogKeeper.keep(station, dialog);
     QObject::connect(
             dialog, &StationSel::btnClickedSignal, panel,
-            [answered = stationAnswered](int result) { answered(result); }, Qt::DirectConnection);
+            stationAnswered, Qt::DirectConnection);
     *confirmed = false;
     const QPointer<StationSel> guard(dialog);
     return dialogKeeper.runModal(dialog, [&] {
