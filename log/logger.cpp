@@ -230,7 +230,7 @@ bool Logger::rotateBeforeEntry()
             return true;
         if (appender->isAtPath()) {
             appender->release();
-            if (!rotate())
+            if (!rotateIfFull())
                 return true;
         }
         if (!appender->follow())
@@ -242,12 +242,7 @@ bool Logger::rotateBeforeEntry()
 // Only a regular file is rotated, and only onto a name at which nothing
 // exists, a link included: a link planted at the log path or a numbered name
 // is never followed, renamed or replaced.
-void Logger::rotateIfFull()
-{
-    rotate();
-}
-
-bool Logger::rotate()
+bool Logger::rotateIfFull()
 {
     const QByteArray &path = config.nativeLogFilePath;
     const qint64 size = LogFile::regularFileSize(path); // one look-up serves both tests

@@ -96,8 +96,8 @@ public:
 
     // Renames a file that has reached maxFileSize to the lowest free number
     // <file>.000 to <file>.<maxFiles - 1>; when all are taken, deletes them and
-    // takes 000. Called with the locks held.
-    void rotateIfFull();
+    // takes 000. Called with the locks held; true when the file was renamed.
+    bool rotateIfFull();
 
 private:
     enum class Gate { Enabled, Reload };
@@ -108,8 +108,6 @@ private:
     // The rotation test of an entry, repeated on the file that a rotation
     // leaves at the path; false when the entry has no file to write to.
     bool rotateBeforeEntry();
-    // rotateIfFull(); true when the file was renamed.
-    bool rotate();
 
     std::unique_ptr<NamedMutex> mutexHandle;
     QString mutexName;
