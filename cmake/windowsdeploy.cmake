@@ -22,7 +22,6 @@ papanel_split_debug(papanel)
 # The compiler's own run-time libraries, from the compiler itself, stripped
 # into the run-time tree the same way.
 set(PAPANEL_COMPILER_RUNTIME "")
-set(PAPANEL_RUNTIME_OUTPUTS "")
 foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -31,7 +30,6 @@ foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
     endif()
     get_filename_component(path "${path}" REALPATH)
     list(APPEND PAPANEL_COMPILER_RUNTIME ${PAPANEL_RUNTIME_DIR}/${dll})
-    list(APPEND PAPANEL_RUNTIME_OUTPUTS ${PAPANEL_RUNTIME_DIR}/${dll})
     add_custom_command(OUTPUT ${PAPANEL_RUNTIME_DIR}/${dll} ${PAPANEL_RUNTIME_DIR}/${dll}.debug
         COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${path} ${dll}.debug
         COMMAND ${CMAKE_OBJCOPY} --strip-unneeded --add-gnu-debuglink=${dll}.debug ${path} ${dll}
@@ -69,7 +67,7 @@ if(PAPANEL_QT_STYLE_PLUGINS)
     endforeach()
 endif()
 add_custom_target(papanel_deploy ALL ${deploy_commands}
-    DEPENDS ${PAPANEL_RUNTIME_OUTPUTS}
+    DEPENDS ${PAPANEL_COMPILER_RUNTIME}
     COMMENT "Copying the toolkit and the run-time libraries beside papanel.dll"
     VERBATIM)
 add_dependencies(papanel_deploy papanel)

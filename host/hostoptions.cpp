@@ -8,19 +8,6 @@
 
 namespace {
 
-bool parseInt(const std::string &text, long min, long max, int &out)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max)
-        return false;
-    out = int(v);
-    return true;
-}
-
 // WIDTHxHEIGHT, optionally followed by +X+Y.
 bool parseGeometry(const std::string &text, HostOptions &options)
 {
@@ -29,18 +16,18 @@ bool parseGeometry(const std::string &text, HostOptions &options)
         return false;
     const size_t plus = text.find('+', xPos);
     int w = 0, h = 0, x = options.x, y = options.y;
-    if (!parseInt(text.substr(0, xPos), 1, 16384, w))
+    if (!HostOptions::parseInt(text.substr(0, xPos), 1, 16384, w))
         return false;
     const std::string heightText =
             text.substr(xPos + 1, plus == std::string::npos ? std::string::npos : plus - xPos - 1);
-    if (!parseInt(heightText, 1, 16384, h))
+    if (!HostOptions::parseInt(heightText, 1, 16384, h))
         return false;
     if (plus != std::string::npos) {
         const size_t plus2 = text.find('+', plus + 1);
         if (plus2 == std::string::npos)
             return false;
-        if (!parseInt(text.substr(plus + 1, plus2 - plus - 1), -16384, 16384, x)
-            || !parseInt(text.substr(plus2 + 1), -16384, 16384, y))
+        if (!HostOptions::parseInt(text.substr(plus + 1, plus2 - plus - 1), -16384, 16384, x)
+            || !HostOptions::parseInt(text.substr(plus2 + 1), -16384, 16384, y))
             return false;
     }
     options.width = w;
@@ -171,7 +158,8 @@ bool HostOptions::parse(int argc, const char *const *argv, Frontend frontend, st
             *textTarget(*this, name) = value;
             break;
         case Number:
-            if (!parseInt(value, option->min, option->max, *numberTarget(*this, name))) {
+            if (!HostOptions::parseInt(value, option->min, option->max,
+                                       *numberTarget(*this, name))) {
                 error = "option " + name + ": not a number in " + std::to_string(option->min) + ".."
                         + std::to_string(option->max) + ": " + value;
                 return false;
@@ -289,4 +277,17 @@ std::string HostOptions::usage(Frontend frontend)
                 "be used, 2 for bad options or a bad configuration file.\n";
     }
     return text;
+}
+
+bool HostOptions::parseInt(const std::string &text, long min, long max, int &out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max)
+        return false;
+    out = int(v);
+    return true;
 }

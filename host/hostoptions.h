@@ -38,6 +38,9 @@ public:
     void exportLanguage() const;
 
     static std::string usage(Frontend frontend);
+
+    // A decimal integer that is the whole of text and lies in min..max.
+    static bool parseInt(const std::string &text, long min, long max, int &out);
 };
 
 #endif // PAHOST_HOSTOPTIONS_H

@@ -36,9 +36,7 @@ public:
     HostSession &operator=(const HostSession &) = delete;
 
     const HostOptions &options() const { return m_options; }
-    const StationConfig &config() const { return m_config; }
     const MessageStore &messages() const { return m_messages; }
-    int panelCount() const { return m_panels; }
 
     // Reads the station configuration (--config, else the embedded sample).
     bool loadConfig(std::string &error);

@@ -28,6 +28,8 @@ public:
     static std::string fromWide(const std::wstring &wide);
     // The system's text for an error code, without its line end.
     static std::string errorText(unsigned long code);
+    // errorText() of the calling thread's last error, with its number.
+    static std::string lastErrorText();
 #endif
 };
 

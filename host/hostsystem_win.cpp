@@ -5,16 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-std::string lastError()
-{
-    const DWORD code = GetLastError();
-    return HostSystem::errorText(code) + " (error " + std::to_string(code) + ")";
-}
-
-} // namespace
-
 std::wstring HostSystem::toWide(const std::string &utf8)
 {
     if (utf8.empty())
@@ -57,7 +47,7 @@ bool HostSystem::readFile(const std::string &path, std::string &text, std::strin
     const HANDLE file = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = path + ": cannot read the file: " + lastError();
+        error = path + ": cannot read the file: " + HostSystem::lastErrorText();
         return false;
     }
     text.clear();
@@ -67,7 +57,7 @@ bool HostSystem::readFile(const std::string &path, std::string &text, std::strin
     while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0)
         text.append(buffer, got);
     if (!ok)
-        error = path + ": cannot read the file: " + lastError();
+        error = path + ": cannot read the file: " + HostSystem::lastErrorText();
     CloseHandle(file);
     return ok;
 }
@@ -78,7 +68,7 @@ bool HostSystem::replaceFile(const std::string &path, const std::string &text, s
     const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = path + ".tmp: " + lastError();
+        error = path + ".tmp: " + HostSystem::lastErrorText();
         return false;
     }
     DWORD written = 0;
@@ -86,13 +76,13 @@ bool HostSystem::replaceFile(const std::string &path, const std::string &text, s
             && written == text.size();
     const bool closed = CloseHandle(file) != 0;
     if (!ok || !closed) {
-        error = path + ".tmp: write failed: " + lastError();
+        error = path + ".tmp: write failed: " + HostSystem::lastErrorText();
         DeleteFileW(temporary.c_str());
         return false;
     }
     if (!MoveFileExW(temporary.c_str(), toWide(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = path + ": " + lastError();
+        error = path + ": " + HostSystem::lastErrorText();
         DeleteFileW(temporary.c_str());
         return false;
     }
@@ -121,4 +111,10 @@ std::string HostSystem::executableDirectory()
         }
         path.resize(path.size() * 2);
     }
+}
+
+std::string HostSystem::lastErrorText()
+{
+    const DWORD code = GetLastError();
+    return errorText(code) + " (error " + std::to_string(code) + ")";
 }

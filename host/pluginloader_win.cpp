@@ -29,9 +29,7 @@ bool PluginLoader::load(const std::string &path, std::string &error)
     const std::string printable = HostSystem::fromWide(fullPath);
     m_handle = LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!m_handle) {
-        const DWORD code = GetLastError();
-        error = "cannot load " + printable + ": " + HostSystem::errorText(code) + " (error "
-                + std::to_string(code) + ")";
+        error = "cannot load " + printable + ": " + HostSystem::lastErrorText();
         return false;
     }
     std::string missing;

@@ -1,8 +1,8 @@
 #include "host/win32/hostcommand.h"
 
-#include <cerrno>
+#include "host/hostoptions.h"
+
 #include <climits>
-#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -19,19 +19,6 @@ const struct
         {"show", HostCommand::Show, 0},     {"messages", HostCommand::Messages, 0},
         {"quit", HostCommand::Quit, 0},
 };
-
-bool parseNumber(const std::string &word, int &out)
-{
-    if (word.empty())
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (*end || errno || v < INT_MIN || v > INT_MAX)
-        return false;
-    out = int(v);
-    return true;
-}
 
 bool invalid(HostCommand &c, const char *why)
 {
@@ -113,7 +100,7 @@ bool HostCommand::parse(const std::string &line, HostCommand &c)
 
     std::string word;
     for (int i = 0; i < entry->numbers; ++i) {
-        if (!(words >> word) || !parseNumber(word, c.args[i]))
+        if (!(words >> word) || !HostOptions::parseInt(word, INT_MIN, INT_MAX, c.args[i]))
             return invalid(c,
                            entry->numbers == 4 ? "expected: move X Y WIDTH HEIGHT"
                                                : "expected: X Y left|right|middle");

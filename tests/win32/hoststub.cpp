@@ -133,6 +133,11 @@ void blocks(Json &line, const StationConfigBlock *s, const ZoneConfigBlock *z,
             const AudioConfigBlock *a)
 {
     bool allTerminated = true;
+    // A text field in hexadecimal, noting whether it holds its terminator.
+    auto text = [&allTerminated](const char *field, size_t size) {
+        allTerminated = allTerminated && terminated(field, size);
+        return fieldHex(field, size);
+    };
     line["stationCount"] = s->stationCount;
     line["buttonCloseSeconds"] = s->buttonCloseSeconds;
     line["uiRefreshMs"] = s->uiRefreshMs;
@@ -141,10 +146,8 @@ void blocks(Json &line, const StationConfigBlock *s, const ZoneConfigBlock *z,
     for (int i = 0; i < s->stationCount && i < PA_MAX_STATIONS; ++i) {
         const StationRecord &r = s->stations[i];
         stations.push_back(Json{{"number", r.stationNo},
-                                {"name", fieldHex(r.name, sizeof r.name)},
-                                {"groupNo", fieldHex(r.groupNo, sizeof r.groupNo)}});
-        allTerminated = allTerminated && terminated(r.name, sizeof r.name)
-                && terminated(r.groupNo, sizeof r.groupNo);
+                                {"name", text(r.name, sizeof r.name)},
+                                {"groupNo", text(r.groupNo, sizeof r.groupNo)}});
     }
     line["stations"] = stations;
     line["slots"] = Json{{"startCommand", s->startCommand.command != nullptr},
@@ -157,8 +160,7 @@ void blocks(Json &line, const StationConfigBlock *s, const ZoneConfigBlock *z,
     Json zones = Json::array();
     for (int i = 0; i < z->zoneCount && i < PA_MAX_ZONES; ++i) {
         const ZoneRecord &r = z->zones[i];
-        zones.push_back(Json{{"number", r.zoneNo}, {"name", fieldHex(r.name, sizeof r.name)}});
-        allTerminated = allTerminated && terminated(r.name, sizeof r.name);
+        zones.push_back(Json{{"number", r.zoneNo}, {"name", text(r.name, sizeof r.name)}});
     }
     line["zones"] = zones;
 
@@ -169,10 +171,8 @@ void blocks(Json &line, const StationConfigBlock *s, const ZoneConfigBlock *z,
     for (int i = 0; i < a->textMessageCount && i < PA_MAX_TEXT_MESSAGES; ++i) {
         const PAInfo &m = a->textMessages[i];
         messages.push_back(Json{{"id", m.id},
-                                {"title", fieldHex(m.title, sizeof m.title)},
-                                {"content", fieldHex(m.content, sizeof m.content)}});
-        allTerminated = allTerminated && terminated(m.title, sizeof m.title)
-                && terminated(m.content, sizeof m.content);
+                                {"title", text(m.title, sizeof m.title)},
+                                {"content", text(m.content, sizeof m.content)}});
     }
     line["textMessages"] = messages;
     const struct
@@ -186,8 +186,7 @@ void blocks(Json &line, const StationConfigBlock *s, const ZoneConfigBlock *z,
         Json items = Json::array();
         for (int i = 0; catalogue.items && i < catalogue.count; ++i) {
             const AudioItem &item = catalogue.items[i];
-            items.push_back(Json{{"id", item.id}, {"name", fieldHex(item.name, sizeof item.name)}});
-            allTerminated = allTerminated && terminated(item.name, sizeof item.name);
+            items.push_back(Json{{"id", item.id}, {"name", text(item.name, sizeof item.name)}});
         }
         line[catalogue.key] = items;
     }
