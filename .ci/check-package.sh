@@ -38,7 +38,7 @@ scripts/install-deps.sh
 
 installed_here=
 cleanup() {
-    xd_stop_xvfb
+    xvfb_stop
     if [ -n "$installed_here" ]; then
         as_root dpkg --purge papanel >/dev/null || true
     fi

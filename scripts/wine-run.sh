@@ -38,8 +38,8 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$wine" "$@"
 fi
 xvfb_dir=$(mktemp -d)
-trap 'wine_stop_xvfb; rm -rf "$xvfb_dir"' EXIT
-wine_start_xvfb "$xvfb_dir"
+trap 'xvfb_stop; rm -rf "$xvfb_dir"' EXIT
+xvfb_start "$xvfb_dir"
 status=0
 "$wine" "$@" || status=$?
 exit "$status"

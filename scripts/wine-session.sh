@@ -11,11 +11,8 @@
 #   wine_session_lock       takes the prefix's session lock for the rest of
 #                           the script: one test at a time on the prefix,
 #                           also across ctest runs and clones
-#   wine_start_xvfb DIR [WxHxD]
-#                           starts an X server of the script's own on a free
-#                           display (default 1280x1024x24) and exports DISPLAY;
-#                           its log goes to DIR
-#   wine_stop_xvfb          stops that X server
+#   xvfb_start DIR [WxHxD], xvfb_stop
+#                           an X server of the script's own (scripts/xvfb.sh)
 #   wine_end_session [--kill]
 #                           for the EXIT trap: waits up to a minute for the
 #                           prefix's wineserver to end (then kills it; at once
@@ -27,7 +24,8 @@
 
 [ -n "${wine_session_loaded:-}" ] && return 0
 wine_session_loaded=1
-wine_xvfb_pid=
+# shellcheck source=SCRIPTDIR/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 wine_prefix() {
     export WINEPREFIX=${PAPANEL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/papanel/wine-i386}
@@ -44,36 +42,12 @@ wine_session_lock() {
     flock "$fd"
 }
 
-wine_start_xvfb() {
-    local dir=$1 screen=${2:-1280x1024x24} n= _
-    command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; return 1; }
-    : >"$dir/displayfd"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/displayfd" 2>"$dir/xvfb.txt" &
-    wine_xvfb_pid=$!
-    for _ in $(seq 100); do
-        n=$(tr -dc 0-9 <"$dir/displayfd")
-        [ -n "$n" ] && break
-        sleep 0.1
-    done
-    [ -n "$n" ] || { echo "Xvfb did not start: $(cat "$dir/xvfb.txt")" >&2; return 1; }
-    export DISPLAY=:$n
-}
-
-wine_stop_xvfb() {
-    if [ -n "$wine_xvfb_pid" ]; then
-        kill "$wine_xvfb_pid" 2>/dev/null || true
-        wait "$wine_xvfb_pid" 2>/dev/null || true
-        wine_xvfb_pid=
-    fi
-    return 0
-}
-
 wine_end_session() {
     if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then
         [ "${1:-}" = --kill ] && wineserver -k 2>/dev/null
         timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
     fi
-    wine_stop_xvfb
+    xvfb_stop
 }
 
 wine_path() {

@@ -11,6 +11,9 @@
 # pipefail` and without it. Xvfb, xdotool and jq are needed; import (from
 # ImageMagick) for screenshots.
 
+# shellcheck source=SCRIPTDIR/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
 xd_fail() {
     echo "$*" >&2
     exit 1
@@ -60,10 +63,9 @@ declare -gA xd_positions=(
 # caller (before xd_start_host), a dialog's is found by xd_find_window.
 declare -gA xd_origin=([panel]="0 0")
 
-# Read by the callers: the pids, pa-host's exit status and host window, and
+# Read by the callers: the pid, pa-host's exit status and host window, and
 # the files its output goes to.
 # shellcheck disable=SC2034
-xd_xvfb_pid=
 xd_host_pid=
 xd_host_rc=
 xd_host_key=
@@ -77,33 +79,15 @@ xd_need() { # TOOL...
     done
 }
 
-# Starts Xvfb on a free display and exports DISPLAY for it; its log and the
-# display number it reports go to DIR. What is started from here on shows its
-# windows there: the toolkit's platform is set to xcb, so that a platform the
-# caller chose (offscreen, wayland) cannot move the panel off this display.
+# Starts Xvfb on a free display (scripts/xvfb.sh) and exports DISPLAY for it;
+# its log and the display number it reports go to DIR. What is started from
+# here on shows its windows there: the toolkit's platform is set to xcb, so
+# that a platform the caller chose (offscreen, wayland) cannot move the panel
+# off this display. xvfb_stop stops it.
 xd_start_xvfb() { # DIR
     xd_need Xvfb xdotool jq
-    local fifo=$1/displayfd n=
-    : >"$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$1/xvfb.txt" &
-    xd_xvfb_pid=$!
-    for _ in $(seq 100); do
-        n=$(tr -dc 0-9 <"$fifo")
-        [ -n "$n" ] && break
-        sleep 0.1
-    done
-    [ -n "$n" ] || xd_fail "Xvfb did not start"
-    export DISPLAY=:$n
+    xvfb_start "$1" || xd_fail "Xvfb did not start"
     export QT_QPA_PLATFORM=xcb
-}
-
-xd_stop_xvfb() {
-    if [ -n "$xd_xvfb_pid" ]; then
-        kill "$xd_xvfb_pid" 2>/dev/null || true
-        wait "$xd_xvfb_pid" 2>/dev/null || true
-        xd_xvfb_pid=
-    fi
-    return 0
 }
 
 # For an EXIT trap: kills pa-host if it still runs, and stops Xvfb.
@@ -111,7 +95,7 @@ xd_cleanup() {
     if [ -n "$xd_host_pid" ] && kill -0 "$xd_host_pid" 2>/dev/null; then
         kill -KILL "$xd_host_pid" 2>/dev/null || true
     fi
-    xd_stop_xvfb
+    xvfb_stop
 }
 
 # The lines of pa-host's output selected by a jq filter (a partial last line

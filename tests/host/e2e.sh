@@ -41,7 +41,7 @@ fail() {
         echo "--- pa-host errors"
         cat "$err"
     fi
-    if [ -n "$xd_xvfb_pid" ] && command -v import >/dev/null; then
+    if [ -n "$xvfb_pid" ] && command -v import >/dev/null; then
         xd_screenshot "$work/failure.png" 2>/dev/null && echo "screen: $work/failure.png"
     fi
     exit 1

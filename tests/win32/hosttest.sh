@@ -53,7 +53,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-wine_start_xvfb "$work"
+xvfb_start "$work"
 
 winpath() {
     wine_path "$1"

@@ -21,7 +21,7 @@ fi
 wine_session_lock
 tmp=$(mktemp -d)
 trap 'wine_end_session; rm -rf "$tmp"' EXIT
-wine_start_xvfb "$tmp"
+xvfb_start "$tmp"
 if [ -n "$unmanaged" ]; then
     "$root/scripts/wine-run.sh" reg add \
         "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$1")\\X11 Driver" \

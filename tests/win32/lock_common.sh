@@ -106,7 +106,7 @@ trap cleanup EXIT
 # The probe opens no window, but wine-run.sh starts an X server for every
 # program when there is no display: one server serves the whole test instead.
 if [ -z "${DISPLAY:-}" ]; then
-    wine_start_xvfb "$work" 640x480x24 || skip "Xvfb did not start"
+    xvfb_start "$work" 640x480x24 || skip "Xvfb did not start"
 fi
 
 forget() {

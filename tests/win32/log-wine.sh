@@ -61,7 +61,7 @@ cleanup() {
     fi
     # The programs this script started that still run (a failed test).
     for pid in $(jobs -p); do
-        [ "$pid" = "$wine_xvfb_pid" ] || kill -KILL "$pid" 2>/dev/null || true
+        [ "$pid" = "$xvfb_pid" ] || kill -KILL "$pid" 2>/dev/null || true
     done
     # The prefix's server outlives its programs; the next test waits for it.
     wine_end_session
@@ -74,7 +74,7 @@ fail() {
     exit 1
 }
 
-wine_start_xvfb "$tmp" 640x480x24 || fail "Xvfb did not start"
+xvfb_start "$tmp" 640x480x24 || fail "Xvfb did not start"
 
 winpath() {
     wine_path "$1"

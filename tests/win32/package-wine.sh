@@ -96,7 +96,7 @@ grep -q 'DLL Name: papanel.dll' <<<"$("$objdump" -p "$kit/bin/host-loaded.exe")"
     fail "host-loaded.exe imports papanel.dll"
 
 # From the package's bin/ under Wine, which holds everything they need.
-wine_start_xvfb "$tmp"
+xvfb_start "$tmp"
 unset QT_QPA_PLATFORM PAPANEL_PLUGIN
 cd "$kit/bin"
 for host in host-linked host-loaded; do

@@ -65,7 +65,7 @@ xd_fail() {
     exit 1
 }
 
-wine_start_xvfb "$tmp" || xd_fail "no X server"
+xvfb_start "$tmp" || xd_fail "no X server"
 # The toolkit inside Wine is the Windows one: its platform is "windows".
 unset QT_QPA_PLATFORM
 
