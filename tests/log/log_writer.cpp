@@ -68,7 +68,9 @@ int main(int argc, char *argv[])
     }
 
     if (args.at(2) == QLatin1String("hold")) {
-        NamedMutex mutex("TCONC_conc.log");
+        // The mutex the logger of this root takes.
+        const Logger logger("TCONC", "conc.log", 1);
+        NamedMutex mutex(logger.lockName().toUtf8().toStdString());
         if (!mutex.lock())
             return 3;
         std::printf("locked\n");
