@@ -92,6 +92,33 @@ inline std::vector<unsigned char> catalogue(const QList<QPair<int, QByteArray>> 
     return bytes;
 }
 
+// The three blocks of a panel fixed to its own station "Station 1" (number
+// 1, group "G1") with zoneCount zones "Zone 1", "Zone 2", ...; startCommand
+// and stopCommand are the host's registered function pointers.
+struct OwnStationBlocks
+{
+    std::vector<unsigned char> stations = std::vector<unsigned char>(HostOffsets::StationBlockSize);
+    std::vector<unsigned char> zones = std::vector<unsigned char>(HostOffsets::ZoneBlockSize);
+    std::vector<unsigned char> audio = std::vector<unsigned char>(HostOffsets::AudioBlockSize);
+
+    OwnStationBlocks(int32_t startCommand, int32_t stopCommand, int zoneCount = 2,
+                     int broadcastSeconds = 30, int uiRefreshMs = 200)
+    {
+        using namespace HostOffsets;
+        putInt(stations, StationCountAt, 1);
+        putInt(stations, UiRefreshMsAt, uiRefreshMs);
+        putInt(stations, BroadcastSecondsAt, broadcastSeconds);
+        putStation(stations, 0, "G1", "Station 1", 1);
+        putInt(stations, StartCommandAt, startCommand);
+        putInt(stations, StopCommandAt, stopCommand);
+        putInt(zones, ZoneCountAt, zoneCount);
+        for (int i = 0; i < zoneCount; ++i)
+            putZone(zones, i, QByteArray("Zone ") + QByteArray::number(i + 1), i + 1);
+        putInt(audio, StationLockAt, 1);
+        putText(audio, AudioGroupNoAt, "G1");
+    }
+};
+
 } // namespace HostBytes
 
 #endif // PAPANEL_TESTS_HOSTBYTES_H

@@ -5,6 +5,7 @@
 // with an application of their own.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QList>
 #include <QWidget>
 
@@ -30,6 +31,14 @@ inline QWidget *panelOf(QWidget *container)
             return child;
     }
     return nullptr;
+}
+
+// Whether the panel in container has filled its widgets, which it does
+// shortly after it is shown.
+inline bool filled(const QWidget *container)
+{
+    const auto *counts = container->findChild<const QComboBox *>(QStringLiteral("cbxBroadcastNum"));
+    return counts && counts->count() == 20;
 }
 
 } // namespace HostWidgets

@@ -61,12 +61,6 @@ int windowCount()
     return n;
 }
 
-bool initialised(QWidget *panel)
-{
-    const auto *count = panel->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
-    return count && count->count() == 20;
-}
-
 QPoint centre(const QWidget *w)
 {
     return QPoint(w->width() / 2, w->height() / 2);
@@ -217,7 +211,7 @@ ActionDriver::Panel *ActionDriver::choosePanel(bool visibleOnly)
         const Panel &p = panels.at(i);
         if (!p.panel || !p.container)
             continue;
-        if (visibleOnly && (!p.panel->isVisible() || !initialised(p.panel)))
+        if (visibleOnly && (!p.panel->isVisible() || !HostWidgets::filled(p.panel)))
             continue;
         usable.append(i);
     }

@@ -120,7 +120,7 @@ void CoreDriver::openPanel(const std::shared_ptr<HostConfig> &config)
         return opened->startedItem[type == PA_CMD_PRE_RECORD ? 0 : 1];
     });
     panels.push_back(std::move(owned));
-    // Shown by ShowDialog; initialised 10 ms later.
+    // Shown by ShowDialog.
     show(p);
     // Most operators choose stations and zones first.
     if (!entropy.oneIn(4)) {
@@ -179,7 +179,6 @@ void CoreDriver::show(Panel &p)
     for (PanelConfig::Catalogue which : {PanelConfig::PreRecord, PanelConfig::BgMusic})
         s.setCatalogueIndex(which, s.config().catalogue(which).isEmpty() ? -1 : 0);
     shownMessage(p, 0);
-    p.initialised = true;
 }
 
 // The editor shows the message of row, unless a source is on; an emptied
@@ -395,8 +394,7 @@ void CoreDriver::react(int32_t context)
                 note("operator on a closed panel", closed.context);
                 operatorAction(closed);
             } else if (Panel *p = choosePanel()) {
-                if (p->initialised)
-                    operatorAction(*p);
+                operatorAction(*p);
             }
         }
     }
@@ -435,15 +433,13 @@ void CoreDriver::hostMessage(int report, const void *record, int32_t context)
 
 bool CoreDriver::step()
 {
-    ++actions;
     if (panels.empty()) {
         openPanel(newConfig());
         return true;
     }
     const uint32_t kind = entropy.below(64);
     if (kind < 46) {
-        Panel *p = choosePanel();
-        if (p && p->initialised)
+        if (Panel *p = choosePanel())
             operatorAction(*p);
     } else if (kind < 56) {
         static const int waits[] = {100, 500, 1000, 1100, 2500, 10000};

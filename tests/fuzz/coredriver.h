@@ -50,7 +50,6 @@ public:
     // Closes every panel.
     void endSession();
 
-    long long actionCount() const { return actions; }
     QString recentActions() const;
     void setTrace(bool on) { trace = on; }
 
@@ -65,7 +64,6 @@ private:
         int32_t context = 0;
         std::shared_ptr<HostConfig> config;
         std::unique_ptr<BroadcastSession> session;
-        bool initialised = false;
         // The catalogue item chosen when the operator last asked for a
         // pre-recorded message (0) or background music (1) while no source
         // was on: what the host is to hear started.
@@ -92,7 +90,6 @@ private:
     InvariantChecker &checker;
     Options options;
     std::vector<std::unique_ptr<Panel>> panels; // in the order of the library's registry
-    // Closed from inside one of their own calls: deleted once back at the top.
     // Panels closed from inside one of their calls, kept until that call has
     // returned: the operator may still press their buttons meanwhile.
     std::vector<std::unique_ptr<Panel>> dying;
@@ -100,7 +97,6 @@ private:
     qint64 now = 0;
     int32_t nextContext = 1;
     int depth = 0;
-    long long actions = 0;
     bool trace = false;
 
     struct Note

@@ -60,11 +60,6 @@ public:
         state ^= state << 5;
         return n ? state % n : state;
     }
-    void chinese(QByteArray &text)
-    {
-        text.append(char(0xb0 + below(0x48)));
-        text.append(char(0xa1 + below(0x5e)));
-    }
 
 private:
     uint32_t state;

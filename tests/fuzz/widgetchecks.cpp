@@ -3,6 +3,7 @@
 #include "gbcheck.h"
 #include "hostconfig.h"
 #include "tests/hostoffsets.h"
+#include "tests/hostwidgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,8 +95,7 @@ void WidgetChecks::checkPanel(const InvariantChecker::PanelState &m, const QWidg
                               int context)
 {
     // Until its first deferred initialisation the panel shows nothing yet.
-    const auto *count = panel->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
-    if (!count || count->count() != 20)
+    if (!HostWidgets::filled(panel))
         return;
     if (m.config->messagesSeen()) {
         const auto *list = panel->findChild<QListWidget *>(QStringLiteral("lwBroadcastText"));

@@ -66,31 +66,6 @@ void hostStop(const unsigned char *, void *command, int32_t)
     record(false, command);
 }
 
-// A panel fixed to its own station, with two zones.
-struct Blocks
-{
-    std::vector<unsigned char> stations = std::vector<unsigned char>(StationBlockSize);
-    std::vector<unsigned char> zones = std::vector<unsigned char>(ZoneBlockSize);
-    std::vector<unsigned char> audio = std::vector<unsigned char>(AudioBlockSize);
-
-    Blocks(HostLibrary &host, int broadcastSeconds, int uiRefreshMs)
-    {
-        putInt(stations, StationCountAt, 1);
-        putInt(stations, UiRefreshMsAt, uiRefreshMs);
-        putInt(stations, BroadcastSecondsAt, broadcastSeconds);
-        putStation(stations, 0, "G1", "Station 1", 1);
-        putInt(stations, StartCommandAt,
-               host.registerPointer(reinterpret_cast<const void *>(&hostStart)));
-        putInt(stations, StopCommandAt,
-               host.registerPointer(reinterpret_cast<const void *>(&hostStop)));
-        putInt(zones, ZoneCountAt, 2);
-        for (int i = 0; i < 2; ++i)
-            putZone(zones, i, QByteArray("Zone ") + QByteArray::number(i + 1), i + 1);
-        putInt(audio, StationLockAt, 1);
-        putText(audio, AudioGroupNoAt, "G1");
-    }
-};
-
 } // namespace
 
 class TestHostStops : public QObject
@@ -118,7 +93,7 @@ private:
     }
 
     HostLibrary host = {};
-    std::vector<Blocks> blocks;
+    std::vector<OwnStationBlocks> blocks;
     QWidget *panel = nullptr;
     // Closes any modal notice the panel opens: a refused stop shows one from
     // its timer, and the test must go on to see that no stop came.
@@ -155,8 +130,11 @@ void TestHostStops::cleanup()
 
 QWidget *TestHostStops::show(int broadcastSeconds, int uiRefreshMs)
 {
-    blocks.emplace_back(host, broadcastSeconds, uiRefreshMs);
-    Blocks &b = blocks.back();
+    // A panel fixed to its own station, with two zones.
+    blocks.emplace_back(host.registerPointer(reinterpret_cast<const void *>(&hostStart)),
+                        host.registerPointer(reinterpret_cast<const void *>(&hostStop)), 2,
+                        broadcastSeconds, uiRefreshMs);
+    OwnStationBlocks &b = blocks.back();
     const WindowPlacement place = {1, 0, 0, 960, 711};
     if (!host.showDialog(&place, asRecord<StationConfigBlock>(b.stations),
                          asRecord<ZoneConfigBlock>(b.zones), asRecord<AudioConfigBlock>(b.audio),
@@ -165,9 +143,8 @@ QWidget *TestHostStops::show(int broadcastSeconds, int uiRefreshMs)
     const QList<QWidget *> shown = containers();
     if (shown.size() != 1)
         return nullptr;
-    // The panel fills its widgets shortly after it is shown.
-    QComboBox *counts = shown.first()->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
-    if (!counts || !QTest::qWaitFor([counts] { return counts->count() == 20; }, 10000))
+    QWidget *container = shown.first();
+    if (!QTest::qWaitFor([container] { return filled(container); }, 10000))
         return nullptr;
     panel = panelOf(shown.first());
     return panel;

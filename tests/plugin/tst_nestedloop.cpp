@@ -12,17 +12,20 @@
 
 #include <dlfcn.h>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
 #include "tests/hostbytes.h"
 #include "tests/hostlibrary.h"
 #include "tests/hostoffsets.h"
+#include "tests/hostwidgets.h"
 
 namespace {
 
 using namespace HostBytes;
 using namespace HostOffsets;
+using namespace HostWidgets;
 
 struct Call
 {
@@ -106,9 +109,7 @@ private:
     }
 
     HostLibrary host = {};
-    std::vector<unsigned char> stations = std::vector<unsigned char>(StationBlockSize);
-    std::vector<unsigned char> zones = std::vector<unsigned char>(ZoneBlockSize);
-    std::vector<unsigned char> audio = std::vector<unsigned char>(AudioBlockSize);
+    std::deque<OwnStationBlocks> blocks; // kept while the test runs
     QWidget *panel = nullptr;
 };
 
@@ -143,32 +144,19 @@ void TestNestedLoop::cleanup()
 QWidget *TestNestedLoop::show(int32_t key, int broadcastSeconds)
 {
     // A panel fixed to its own station, with one zone.
-    putInt(stations, StationCountAt, 1);
-    putInt(stations, UiRefreshMsAt, 1000);
-    putInt(stations, BroadcastSecondsAt, broadcastSeconds);
-    putStation(stations, 0, "G1", "Station 1", 1);
-    putInt(stations, StartCommandAt,
-           host.registerPointer(reinterpret_cast<const void *>(&hostStart)));
-    putInt(stations, StopCommandAt,
-           host.registerPointer(reinterpret_cast<const void *>(&hostStop)));
-    putInt(zones, ZoneCountAt, 1);
-    putZone(zones, 0, "Zone 1", 1);
-    putInt(audio, StationLockAt, 1);
-    putText(audio, AudioGroupNoAt, "G1");
+    blocks.emplace_back(host.registerPointer(reinterpret_cast<const void *>(&hostStart)),
+                        host.registerPointer(reinterpret_cast<const void *>(&hostStop)), 1,
+                        broadcastSeconds, 1000);
+    const OwnStationBlocks &b = blocks.back();
     const WindowPlacement place = {key, 0, 0, 960, 711};
-    if (!host.showDialog(&place, asRecord<StationConfigBlock>(stations),
-                         asRecord<ZoneConfigBlock>(zones), asRecord<AudioConfigBlock>(audio), 3))
+    if (!host.showDialog(&place, asRecord<StationConfigBlock>(b.stations),
+                         asRecord<ZoneConfigBlock>(b.zones), asRecord<AudioConfigBlock>(b.audio),
+                         3))
         return nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("widgetMain")) {
-            // The panel fills its widgets shortly after it is shown.
-            QComboBox *counts = w->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
-            if (!counts || !QTest::qWaitFor([counts] { return counts->count() == 20; }, 10000))
-                return nullptr;
-            return w;
-        }
-    }
-    return nullptr;
+    QWidget *container = containers().value(0);
+    if (!container || !QTest::qWaitFor([container] { return filled(container); }, 10000))
+        return nullptr;
+    return container;
 }
 
 void TestNestedLoop::stopPressedWhileTheStartIsWithTheHost()

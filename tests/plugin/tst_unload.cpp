@@ -73,29 +73,11 @@ void hostStop(const unsigned char *mask, void *command, int32_t context)
 }
 
 // A panel fixed to its own station, with two zones.
-struct Blocks
+OwnStationBlocks ownStation(HostLibrary &host)
 {
-    std::vector<unsigned char> stations = std::vector<unsigned char>(StationBlockSize);
-    std::vector<unsigned char> zones = std::vector<unsigned char>(ZoneBlockSize);
-    std::vector<unsigned char> audio = std::vector<unsigned char>(AudioBlockSize);
-
-    explicit Blocks(HostLibrary &host)
-    {
-        putInt(stations, StationCountAt, 1);
-        putInt(stations, UiRefreshMsAt, 200);
-        putInt(stations, BroadcastSecondsAt, 30);
-        putStation(stations, 0, "G1", "Station 1", 1);
-        putInt(stations, StartCommandAt,
-               host.registerPointer(reinterpret_cast<const void *>(&hostStart)));
-        putInt(stations, StopCommandAt,
-               host.registerPointer(reinterpret_cast<const void *>(&hostStop)));
-        putInt(zones, ZoneCountAt, 2);
-        for (int i = 0; i < 2; ++i)
-            putZone(zones, i, QByteArray("Zone ") + QByteArray::number(i + 1), i + 1);
-        putInt(audio, StationLockAt, 1);
-        putText(audio, AudioGroupNoAt, "G1");
-    }
-};
+    return OwnStationBlocks(host.registerPointer(reinterpret_cast<const void *>(&hostStart)),
+                            host.registerPointer(reinterpret_cast<const void *>(&hostStop)));
+}
 
 QAbstractButton *button(QWidget *container, const char *name)
 {
@@ -116,7 +98,7 @@ private slots:
 
 private:
     void load();
-    QWidget *show(int32_t key, Blocks &blocks, int32_t context);
+    QWidget *show(int32_t key, OwnStationBlocks &blocks, int32_t context);
     void unloadAndRunOn();
 
     HostLibrary host = {};
@@ -148,7 +130,7 @@ void TestUnload::load()
     loaded() = &host;
 }
 
-QWidget *TestUnload::show(int32_t key, Blocks &blocks, int32_t context)
+QWidget *TestUnload::show(int32_t key, OwnStationBlocks &blocks, int32_t context)
 {
     const QList<QWidget *> before = containers();
     const WindowPlacement place = {key, 0, 0, 960, 711};
@@ -158,9 +140,7 @@ QWidget *TestUnload::show(int32_t key, Blocks &blocks, int32_t context)
         return nullptr;
     for (QWidget *c : containers()) {
         if (!before.contains(c)) {
-            // The panel fills its widgets shortly after it is shown.
-            QComboBox *counts = c->findChild<QComboBox *>(QStringLiteral("cbxBroadcastNum"));
-            if (!counts || !QTest::qWaitFor([counts] { return counts->count() == 20; }, 10000))
+            if (!QTest::qWaitFor([c] { return filled(c); }, 10000))
                 return nullptr;
             return c;
         }
@@ -185,7 +165,7 @@ void TestUnload::unloadAndRunOn()
 
 void TestUnload::panelsOpenAtUnload()
 {
-    Blocks blocks(host);
+    OwnStationBlocks blocks = ownStation(host);
     QWidget *first = show(1, blocks, 11);
     QWidget *second = show(2, blocks, 12);
     QVERIFY(first && second);
@@ -212,7 +192,7 @@ void TestUnload::panelClosedInsideItsCallThenUnload()
 {
     // Closed from inside its start callback, the panel waits for the event
     // loop to be deleted; the host unloads the library before that.
-    Blocks blocks(host);
+    OwnStationBlocks blocks = ownStation(host);
     QWidget *panel = show(3, blocks, 13);
     QVERIFY(panel);
     panel->findChild<QCheckBox *>(QStringLiteral("chk2"))->setChecked(true);
