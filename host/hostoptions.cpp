@@ -50,36 +50,50 @@ struct Option
     Kind kind;
     long min, max; // Number
     const char *help; // the usage lines after the option's name
+    // Where the option's value goes.
+    std::string HostOptions::*text = nullptr; // Text
+    int HostOptions::*number = nullptr; // Number
+    bool HostOptions::*flag = nullptr; // Flag
 };
 
 const Option options[] = {
         {"--config", nullptr, Both, Text, 0, 0,
          "  --config FILE        station configuration (JSON); default: the embedded\n"
-         "                       sample (the same as examples/station.json)\n"},
-        {"--plugin", nullptr, Both, Text, 0, 0, nullptr}, // the front-end's own help
+         "                       sample (the same as examples/station.json)\n",
+         &HostOptions::configFile},
+        // The front-end's own help.
+        {"--plugin", nullptr, Both, Text, 0, 0, nullptr, &HostOptions::pluginPath},
         {"--save", nullptr, Both, Text, 0, 0,
          "  --save FILE          on exit, write the configuration with the text messages\n"
-         "                       as edited in the panel (readable again with --config)\n"},
+         "                       as edited in the panel (readable again with --config)\n",
+         &HostOptions::saveFile},
         {"--context", nullptr, Both, Number, INT_MIN, INT_MAX,
-         "  --context N          hostContext passed to ShowDialog (default 1)\n"},
+         "  --context N          hostContext passed to ShowDialog (default 1)\n", nullptr,
+         &HostOptions::hostContext},
         {"--geometry", nullptr, Both, Geometry, 0, 0, nullptr},
         {"--display", nullptr, X11Only, Text, 0, 0,
-         "  --display NAME       X display (default $DISPLAY)\n"},
+         "  --display NAME       X display (default $DISPLAY)\n", &HostOptions::displayName},
         {"--lang", nullptr, Both, Language, 0, 0,
          "  --lang en|zh         language of the panel: sets PAPANEL_LANG for the\n"
          "                       plug-in (default: PAPANEL_LANG as it is; Chinese\n"
          "                       when it is not set)\n"},
         {"--status-every", nullptr, Both, Number, 1, INT_MAX,
-         "  --status-every MS    push a StatusRecord with SetStatus every MS milliseconds\n"},
+         "  --status-every MS    push a StatusRecord with SetStatus every MS milliseconds\n",
+         nullptr, &HostOptions::statusEveryMs},
         {"--screenshot", nullptr, X11Only, Text, 0, 0,
-         "  --screenshot FILE    write a screenshot of the screen (import -window root)\n"},
+         "  --screenshot FILE    write a screenshot of the screen (import -window root)\n",
+         &HostOptions::screenshotFile},
         {"--after", nullptr, X11Only, Number, 0, INT_MAX,
-         "  --after MS           ... MS milliseconds after the panel was shown (default 1500)\n"},
+         "  --after MS           ... MS milliseconds after the panel was shown (default 1500)\n",
+         nullptr, &HostOptions::screenshotAfterMs},
         {"--exit-after", nullptr, Both, Number, 1, INT_MAX,
-         "  --exit-after MS      close the panel and quit after MS milliseconds\n"},
+         "  --exit-after MS      close the panel and quit after MS milliseconds\n", nullptr,
+         &HostOptions::exitAfterMs},
         {"--print-sample", nullptr, Both, Flag, 0, 0,
-         "  --print-sample       print the embedded sample configuration and exit\n"},
-        {"--help", "-h", Both, Flag, 0, 0, "  -h, --help           show this text\n"},
+         "  --print-sample       print the embedded sample configuration and exit\n", nullptr,
+         nullptr, &HostOptions::printSample},
+        {"--help", "-h", Both, Flag, 0, 0, "  -h, --help           show this text\n", nullptr,
+         nullptr, &HostOptions::help},
 };
 
 bool applies(const Option &option, HostOptions::Frontend frontend)
@@ -95,31 +109,6 @@ const Option *find(const std::string &name, HostOptions::Frontend frontend)
             return &option;
     }
     return nullptr;
-}
-
-// Where an option's value goes.
-std::string *textTarget(HostOptions &o, const std::string &name)
-{
-    if (name == "--config")
-        return &o.configFile;
-    if (name == "--plugin")
-        return &o.pluginPath;
-    if (name == "--save")
-        return &o.saveFile;
-    if (name == "--display")
-        return &o.displayName;
-    return &o.screenshotFile;
-}
-
-int *numberTarget(HostOptions &o, const std::string &name)
-{
-    if (name == "--context")
-        return &o.hostContext;
-    if (name == "--status-every")
-        return &o.statusEveryMs;
-    if (name == "--after")
-        return &o.screenshotAfterMs;
-    return &o.exitAfterMs;
 }
 
 } // namespace
@@ -143,7 +132,7 @@ bool HostOptions::parse(int argc, const char *const *argv, Frontend frontend, st
         }
         const std::string name = option->name;
         if (option->kind == Flag) {
-            (name == "--help" ? help : printSample) = true;
+            this->*option->flag = true;
             continue;
         }
         if (!hasValue) {
@@ -155,11 +144,10 @@ bool HostOptions::parse(int argc, const char *const *argv, Frontend frontend, st
         }
         switch (option->kind) {
         case Text:
-            *textTarget(*this, name) = value;
+            this->*option->text = value;
             break;
         case Number:
-            if (!HostOptions::parseInt(value, option->min, option->max,
-                                       *numberTarget(*this, name))) {
+            if (!parseInt(value, option->min, option->max, this->*option->number)) {
                 error = "option " + name + ": not a number in " + std::to_string(option->min) + ".."
                         + std::to_string(option->max) + ": " + value;
                 return false;
