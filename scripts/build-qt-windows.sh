@@ -7,33 +7,45 @@
 # library, with which the random host of tests/fuzz drives the panel.
 #
 # The result is installed into a cache directory outside the clone, keyed by
-# the Qt source version and this script's own hash, so a second run on the same
-# machine reuses it:
-#   ${PAPANEL_QT_WINDOWS_CACHE:-/var/cache/papanel/qt-windows}/<version>-<hash>
+# the architecture, the Qt source version and a hash of what decides the build
+# (the configure options, the cross compiler's version), so a second run on the
+# same machine reuses it; the two architectures are cached side by side:
+#   ${PAPANEL_QT_WINDOWS_CACHE:-/var/cache/papanel/qt-windows}/<arch>-<version>-<hash>
 # The last line printed is the prefix, for the caller to capture:
-#   qt=$(scripts/build-qt-windows.sh | tail -n 1)
+#   qt=$(scripts/build-qt-windows.sh --arch x86_64 | tail -n 1)
 #
-# Usage: scripts/build-qt-windows.sh [--jobs N]
+# Usage: scripts/build-qt-windows.sh [--arch i686|x86_64] [--jobs N]
 #   PAPANEL_QT_WINDOWS_CACHE  cache directory (default /var/cache/papanel/qt-windows)
 #   PAPANEL_QT_WINDOWS_JOBS   parallel jobs (default: the processors this process may use)
+# The architecture defaults to i686.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-script="$here/$(basename "$0")"
 
 jobs=${PAPANEL_QT_WINDOWS_JOBS:-$(nproc)}
-if [ "${1:-}" = "--jobs" ] && [ -n "${2:-}" ]; then
-    jobs=$2
-fi
+arch=i686
+while [ $# -gt 0 ]; do
+    case $1 in
+    --jobs) jobs=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    *) echo "usage: $0 [--arch i686|x86_64] [--jobs N]" >&2; exit 2 ;;
+    esac
+done
+case $arch in
+i686) mingw_package=i686 ;;
+x86_64) mingw_package=x86-64 ;;
+*) echo "build-qt-windows: unknown architecture $arch (i686 or x86_64)" >&2; exit 2 ;;
+esac
+triplet=$arch-w64-mingw32
 
-log() { printf '[qt-windows %s] %s\n' "$(date +%H:%M:%S)" "$*" >&2; }
+log() { printf '[qt-windows %s %s] %s\n' "$arch" "$(date +%H:%M:%S)" "$*" >&2; }
 
 # shellcheck source=SCRIPTDIR/as-root.sh
 . "$here/as-root.sh"
 
 # The cross compilers, the source tools and the host compiler for qmake and the
 # code generators (which run here, during the build).
-"$here/install-deps.sh" g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
-    binutils-mingw-w64-i686 dpkg-dev xz-utils perl python3 >&2
+"$here/install-deps.sh" "g++-mingw-w64-$mingw_package-posix" "gcc-mingw-w64-$mingw_package-posix" \
+    "binutils-mingw-w64-$mingw_package" dpkg-dev xz-utils perl python3 >&2
 
 # Source packages need deb-src entries for the suites the binary packages come
 # from. Added once, beside the system's own sources, if none is there.
@@ -66,9 +78,28 @@ if [ -z "$version" ]; then
     echo "build-qt-windows: no qtbase-opensource-src source package is known to apt" >&2
     exit 1
 fi
-hash=$(sha256sum "$script" | cut -c1-12)
+# What the panel uses, and the test library for the random host, nothing more.
+# The tablet events need the Wintab header, which Debian's source leaves out;
+# OpenGL, D-Bus, networking and SQL are not used by the panel.
+options=(
+    -xplatform win32-g++ -device-option "CROSS_COMPILE=$triplet-"
+    -platform linux-g++
+    -opensource -confirm-license
+    -release -shared -strip
+    -nomake examples -nomake tests
+    -no-opengl -no-dbus -no-icu -no-openssl -no-vulkan -no-direct2d
+    -no-freetype -no-harfbuzz -no-fontconfig
+    -qt-zlib -qt-libpng -qt-pcre -no-libjpeg -no-gif -no-ico
+    -no-feature-tabletevent
+    -no-feature-network -no-feature-sql
+    -no-feature-concurrent -no-feature-xml -no-feature-printer
+)
+
+# The cache key: what decides the toolkit's binaries.
+compiler_version=$("$triplet-g++-posix" --version | head -n 1)
+hash=$(printf '%s\n' "$arch" "$compiler_version" "${options[@]}" | sha256sum | cut -c1-12)
 cache=${PAPANEL_QT_WINDOWS_CACHE:-/var/cache/papanel/qt-windows}
-prefix="$cache/$version-$hash"
+prefix="$cache/$arch-$version-$hash"
 
 if [ -f "$prefix/.complete" ]; then
     log "reusing $prefix"
@@ -78,7 +109,7 @@ fi
 
 as_root mkdir -p "$cache"
 [ -w "$cache" ] || as_root chown "$(id -u):$(id -g)" "$cache"
-work=$(mktemp -d "$cache/build.XXXXXX")
+work=$(mktemp -d "$cache/build-$arch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 start=$(date +%s)
 
@@ -92,27 +123,10 @@ dpkg-source --no-check -x "$work"/qtbase-opensource-src_*.dsc "$work/src" >/dev/
 bin="$work/bin"
 mkdir -p "$bin"
 for tool in gcc g++; do
-    ln -s "$(command -v "i686-w64-mingw32-$tool-posix")" "$bin/i686-w64-mingw32-$tool"
+    ln -s "$(command -v "$triplet-$tool-posix")" "$bin/$triplet-$tool"
 done
 export PATH="$bin:$PATH"
-
-# What the panel uses, and the test library for the random host, nothing more.
-# The tablet events need the Wintab header, which Debian's source leaves out;
-# OpenGL, D-Bus, networking and SQL are not used by the panel.
-options=(
-    -xplatform win32-g++ -device-option CROSS_COMPILE=i686-w64-mingw32-
-    -platform linux-g++
-    -prefix "$prefix"
-    -opensource -confirm-license
-    -release -shared -strip
-    -nomake examples -nomake tests
-    -no-opengl -no-dbus -no-icu -no-openssl -no-vulkan -no-direct2d
-    -no-freetype -no-harfbuzz -no-fontconfig
-    -qt-zlib -qt-libpng -qt-pcre -no-libjpeg -no-gif -no-ico
-    -no-feature-tabletevent
-    -no-feature-network -no-feature-sql
-    -no-feature-concurrent -no-feature-xml -no-feature-printer
-)
+options+=(-prefix "$prefix")
 
 log "configuring: ${options[*]}"
 mkdir -p "$work/build"
@@ -149,7 +163,7 @@ make -C "$work/build" install >"$work/install.log" 2>&1 || {
 kill $ticker 2>/dev/null || true
 
 seconds=$(($(date +%s) - start))
-printf 'version=%s\nhash=%s\njobs=%s\nseconds=%s\n' "$version" "$hash" "$jobs" "$seconds" \
+printf 'arch=%s\nversion=%s\nhash=%s\njobs=%s\nseconds=%s\n' "$arch" "$version" "$hash" "$jobs" "$seconds" \
     >"$prefix/.complete"
 log "done in $seconds s with $jobs jobs: $prefix"
 echo "$prefix"
