@@ -1,31 +1,54 @@
 #!/bin/bash
-# The Windows target for real: the toolkit for Windows from Debian's qtbase
-# source package (built once per machine and cached, scripts/build-qt-windows.sh),
-# then papanel.dll, the Win32 host and the tests of the Windows build, which
-# run under Wine on a display of their own; last the package,
-# <build>/papanel-<version>-win32.zip.
+# A Windows target for real: the toolkit for Windows from Debian's qtbase
+# source package (built once per machine and architecture and cached,
+# scripts/build-qt-windows.sh), then papanel.dll, the Win32 host and the tests
+# of the Windows build, which run under Wine on a display of their own; last
+# the package, <build>/papanel-<version>-win32.zip (i686) or -win64.zip
+# (x86_64).
 #
-# Usage: .ci/build-windows.sh [build directory]   (default: build-windows)
+# Usage: .ci/build-windows.sh [--no-test] [ARCH [build directory]]
+#   ARCH    i686 (the default: papanel.dll for 32-bit hosts) or x86_64
+#           (for 64-bit hosts)
+#   build directory   default build-windows (i686), build-windows64 (x86_64)
+#   --no-test         configure and build only (scripts/test-all.sh runs the
+#                     tests and makes the package itself)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-windows}
+run_tests=1
+if [ "${1:-}" = --no-test ]; then
+    run_tests=
+    shift
+fi
+arch=${1:-i686}
+case $arch in
+i686) build=${2:-build-windows} mingw=i686 ;;
+x86_64) build=${2:-build-windows64} mingw=x86-64 ;;
+*) echo "usage: $0 [--no-test] [i686|x86_64 [build directory]]" >&2; exit 2 ;;
+esac
 jobs=$(nproc)
 
 . scripts/as-root.sh
 
-# Wine runs the 32-bit programs: its i386 half comes from the i386 architecture.
-add_i386_architecture
-# python3-pefile reads the DLL's version resource back.
-scripts/install-deps.sh wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
-    binutils-mingw-w64-i686 python3-pefile
+# Wine runs the programs: for i686 its 32-bit half, from the i386
+# architecture; for x86_64 the wine64 loader. python3-pefile reads the DLL's
+# version resource back.
+wine_packages=(wine wine64)
+if [ "$arch" = i686 ]; then
+    add_i386_architecture
+    wine_packages=(wine wine32:i386)
+fi
+scripts/install-deps.sh "${wine_packages[@]}" "g++-mingw-w64-$mingw-posix" \
+    "gcc-mingw-w64-$mingw-posix" "binutils-mingw-w64-$mingw" python3-pefile
 
-qt=$(scripts/build-qt-windows.sh | tail -n 1)
-echo "Windows toolkit: $qt"
+qt=$(scripts/build-qt-windows.sh --arch "$arch" | tail -n 1)
+echo "Windows toolkit ($arch): $qt"
 
 cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i686-w64-mingw32.cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$arch-w64-mingw32.cmake" \
     -DPAPANEL_QT_WINDOWS_PREFIX="$qt" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
-(cd "$build" && cpack -G ZIP)
+if [ -n "$run_tests" ]; then
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    (cd "$build" && cpack -G ZIP)
+fi

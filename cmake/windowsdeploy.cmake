@@ -2,7 +2,8 @@
 # goes beside it in the build directory, in the layout a host installs it in:
 #
 #   papanel.dll, Qt5Core.dll, Qt5Gui.dll, Qt5Widgets.dll,
-#   libstdc++-6.dll, libgcc_s_dw2-1.dll, libwinpthread-1.dll
+#   libstdc++-6.dll, libgcc_s_dw2-1.dll (i686) or libgcc_s_seh-1.dll (x86_64),
+#   libwinpthread-1.dll
 #   platforms/qwindows.dll               (looked up beside the host's .exe)
 #   styles/qwindowsvistastyle.dll        (the native style, when it was built)
 #
@@ -22,7 +23,7 @@ papanel_split_debug(papanel)
 # The compiler's own run-time libraries, from the compiler itself, stripped
 # into the run-time tree the same way.
 set(PAPANEL_COMPILER_RUNTIME "")
-foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+foreach(dll libstdc++-6.dll ${PAPANEL_GCC_RUNTIME_DLL} libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")

@@ -5,7 +5,8 @@
 #   - papanel.def, the exports as the linker wrote them, and papanel.lib, an
 #     import library made from it by the toolchain's dlltool, which
 #     Microsoft's linker takes, beside mingw's own libpapanel.dll.a;
-#   - `cmake --install` and `cpack -G ZIP` (papanel-<version>-win32.zip):
+#   - `cmake --install` and `cpack -G ZIP` (papanel-<version>-win32.zip, or
+#     papanel-<version>-win64.zip from the x86_64 build):
 #
 #       bin/       papanel.dll, the toolkit, the run-time libraries,
 #                  platforms/, styles/, and the reference host pa-host-win32.exe
@@ -29,7 +30,7 @@ set(PAPANEL_DEF ${PAPANEL_RUNTIME_DIR}/papanel.def)
 set(PAPANEL_MSVC_IMPORT_LIB ${PAPANEL_RUNTIME_DIR}/papanel.lib)
 target_link_options(papanel PRIVATE -Wl,--output-def,${PAPANEL_DEF})
 add_custom_command(TARGET papanel POST_BUILD
-    COMMAND ${CMAKE_DLLTOOL} --machine i386 --input-def papanel.def --dllname papanel.dll
+    COMMAND ${CMAKE_DLLTOOL} --machine ${PAPANEL_DLLTOOL_MACHINE} --input-def papanel.def --dllname papanel.dll
             --output-lib papanel.lib
     BYPRODUCTS ${PAPANEL_DEF} ${PAPANEL_MSVC_IMPORT_LIB}
     WORKING_DIRECTORY ${PAPANEL_RUNTIME_DIR}
@@ -53,6 +54,18 @@ foreach(note qt:libqt5core5a gcc-runtime:gcc-mingw-w64-base mingw-w64:mingw-w64-
     configure_file(${file} ${PAPANEL_LICENCE_DIR}/${name}.txt COPYONLY)
 endforeach()
 configure_file(cmake/windows/licences.txt.in ${PAPANEL_LICENCE_DIR}/README.txt @ONLY)
+if(PAPANEL_WINDOWS_ARCH STREQUAL "x86_64")
+    set(PAPANEL_WINDOWS_BITS "64-bit")
+    set(PAPANEL_WINDOWS_SLOTS_NOTE "A 64-bit host hands each pointer through
+RegisterHostPointer and puts the handle it returns into the slot
+(stations.startCommand.handle = RegisterHostPointer((const void *)myStart);),
+and gives it back with UnregisterHostPointer after CloseDialog.")
+else()
+    set(PAPANEL_WINDOWS_BITS "32-bit")
+    set(PAPANEL_WINDOWS_SLOTS_NOTE "A 32-bit host puts its pointers into the blocks' slots itself
+(stations.startCommand.command = myStart;), or hands them through
+RegisterHostPointer as a 64-bit host must.")
+endif()
 configure_file(cmake/windows/README.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY)
 
 install(TARGETS papanel RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
@@ -76,6 +89,6 @@ set(CPACK_PACKAGE_NAME papanel)
 set(CPACK_PACKAGE_VENDOR ${PAPANEL_COMPANY})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PAPANEL_FILE_DESCRIPTION})
-set(CPACK_PACKAGE_FILE_NAME papanel-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_FILE_NAME papanel-${PROJECT_VERSION}-${PAPANEL_WINDOWS_PACKAGE_SUFFIX})
 set(CPACK_STRIP_FILES OFF)
 include(CPack)

@@ -3,9 +3,9 @@
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
 #
 # The Wine prefix is made once and then shared (scripts/wine-session.sh: a
-# 32-bit prefix in PAPANEL_WINEPREFIX, default ~/.cache/papanel/wine-i386,
-# with the Mono and Gecko installers switched off so that no dialog ever
-# waits for an answer). Wine's own messages are off unless WINEDEBUG is set.
+# 32-bit prefix in PAPANEL_WINEPREFIX, default ~/.cache/papanel/wine-i386, or
+# with PAPANEL_WINE_ARCH=x86_64 a 64-bit one, with the Mono and Gecko
+# installers switched off so that no dialog ever waits for an answer). Wine's own messages are off unless WINEDEBUG is set.
 # Without a display, the program runs on a private Xvfb server of its own.
 #
 # The exit status is the program's.
@@ -18,8 +18,8 @@ fi
 . "$(dirname "$0")/wine-session.sh"
 wine_prefix
 
-wine=$(command -v wine || true)
-[ -n "$wine" ] || { echo "$0: wine is not installed (scripts/install-deps.sh wine wine32:i386)" >&2; exit 2; }
+wine=$wine_loader
+[ -n "$wine" ] || { echo "$0: wine is not installed (scripts/install-deps.sh wine wine32:i386, or wine64 for x86_64)" >&2; exit 2; }
 
 # The prefix is made by the first caller; the others wait for it.
 (
@@ -28,7 +28,7 @@ wine=$(command -v wine || true)
         rm -rf "$WINEPREFIX"
         # wineboot needs no display; its error dialogs would, so none is given.
         DISPLAY= "$wine" wineboot --init >/dev/null 2>&1 || true
-        wineserver -w || true
+        "$wine_server" -w || true
         [ -f "$WINEPREFIX/system.reg" ] || { echo "$0: wineboot could not make $WINEPREFIX" >&2; exit 1; }
         touch "$WINEPREFIX/.papanel-ready"
     fi

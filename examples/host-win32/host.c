@@ -3,7 +3,9 @@
  * It opens a window, shows the panel in it with one station and two zones,
  * runs its message loop for the given number of seconds (or until the
  * window is closed), then closes the panel. Every start and stop command the
- * panel sends is printed.
+ * panel sends is printed. It builds as a 32-bit and as a 64-bit host: a
+ * 32-bit host may put its pointers into the slots, a 64-bit host hands them
+ * through RegisterHostPointer.
  *
  * Linked with the import library (the exports are called by name):
  *     cl /W4 /I papanel\include host.c papanel\lib\papanel.lib user32.lib
@@ -23,14 +25,18 @@
 #ifdef HOST_LOADS_LIBRARY
 static PaShowDialogFn ShowDialogFn;
 static PaCloseDialogFn CloseDialogFn;
+static PaRegisterHostPointerFn RegisterHostPointerFn;
+static PaUnregisterHostPointerFn UnregisterHostPointerFn;
 #  define SHOW_DIALOG ShowDialogFn
 #  define CLOSE_DIALOG CloseDialogFn
+#  define REGISTER_HOST_POINTER RegisterHostPointerFn
+#  define UNREGISTER_HOST_POINTER UnregisterHostPointerFn
 #else
 #  define SHOW_DIALOG ShowDialog
 #  define CLOSE_DIALOG CloseDialog
+#  define REGISTER_HOST_POINTER RegisterHostPointer
+#  define UNREGISTER_HOST_POINTER UnregisterHostPointer
 #endif
-
-PA_STATIC_ASSERT(PAPANEL_POINTERS_IN_SLOTS, "a 32-bit host: its pointers fit the slots");
 
 static int32_t key; /* the host window, as the panel's key */
 static int done;
@@ -43,12 +49,35 @@ static void PA_CDECL onCommand(const unsigned char *mask, PaCommand *command, in
     fflush(stdout);
 }
 
+/* The command slots. A 64-bit host's pointers do not fit into a slot: it
+ * hands each one through RegisterHostPointer and puts the handle there,
+ * given back after CloseDialog. A 32-bit host may do the same, or put the
+ * pointer itself into the slot, as this one does. */
+static int32_t commandHandle;
+
+static void setCommandSlots(StationConfigBlock *stations)
+{
+#if PAPANEL_POINTERS_IN_SLOTS
+    stations->startCommand.command = onCommand;
+    stations->stopCommand.command = onCommand;
+#else
+    void *pointer;
+    /* The function's address as a data pointer (the same size on Windows). */
+    memcpy(&pointer, &(CommandCallback){onCommand}, sizeof pointer);
+    commandHandle = REGISTER_HOST_POINTER(pointer);
+    stations->startCommand.handle = commandHandle;
+    stations->stopCommand.handle = commandHandle;
+#endif
+}
+
 static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER || message == WM_CLOSE) {
         /* The panel first: it sends its last stop commands. */
         KillTimer(window, 1);
         CLOSE_DIALOG(key);
+        if (commandHandle != 0)
+            UNREGISTER_HOST_POINTER(commandHandle);
         printf("panel closed\n");
         DestroyWindow(window);
         return 0;
@@ -82,7 +111,11 @@ int main(int argc, char **argv)
     }
     ShowDialogFn = (PaShowDialogFn)(void (*)(void))GetProcAddress(library, "ShowDialog");
     CloseDialogFn = (PaCloseDialogFn)(void (*)(void))GetProcAddress(library, "CloseDialog");
-    if (!ShowDialogFn || !CloseDialogFn)
+    RegisterHostPointerFn =
+            (PaRegisterHostPointerFn)(void (*)(void))GetProcAddress(library, "RegisterHostPointer");
+    UnregisterHostPointerFn = (PaUnregisterHostPointerFn)(void (*)(void))GetProcAddress(
+            library, "UnregisterHostPointer");
+    if (!ShowDialogFn || !CloseDialogFn || !RegisterHostPointerFn || !UnregisterHostPointerFn)
         return 1;
 #endif
 
@@ -96,7 +129,7 @@ int main(int argc, char **argv)
     key = (int32_t)(intptr_t)window;
 
     /* The blocks: zero-filled, texts in GB18030 ("中心站", "站台", "站厅"),
-     * the host's own functions and arrays as pointers in the slots. */
+     * the host's own functions in the slots. */
     stations.stationCount = 1;
     stations.buttonCloseSeconds = 5;
     stations.uiRefreshMs = 1000;
@@ -104,8 +137,7 @@ int main(int argc, char **argv)
     strcpy(stations.stations[0].name, "\xd6\xd0\xd0\xc4\xd5\xbe");
     strcpy(stations.stations[0].groupNo, "G01");
     stations.stations[0].stationNo = 1;
-    stations.startCommand.command = onCommand;
-    stations.stopCommand.command = onCommand;
+    setCommandSlots(&stations);
     zones.zoneCount = 2;
     strcpy(zones.zones[0].name, "\xd5\xbe\xcc\xa8");
     zones.zones[0].zoneNo = 1;

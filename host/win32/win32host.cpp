@@ -41,7 +41,8 @@ Win32Host *Win32Host::s_current = nullptr;
 volatile HWND Win32Host::s_signalWindow = nullptr;
 
 Win32Host::Win32Host(HostSession &session)
-    : HostFrontend(session, HostSession::Pointers, GoOnWithoutPanel)
+    : HostFrontend(session, PAPANEL_POINTERS_IN_SLOTS ? HostSession::Pointers : HostSession::Handles,
+                   GoOnWithoutPanel)
 {
     s_current = this;
 }

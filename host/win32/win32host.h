@@ -13,7 +13,9 @@ struct HostCommand;
 // pa-host-win32's front-end, as an MFC host's would be: one top-level window
 // whose client area holds the panel, a plain GetMessage loop that also drives
 // the plug-in's toolkit, the blocks with the pointers themselves in their
-// slots, and the commands of standard input. One in a process.
+// slots (a 32-bit build) or RegisterHostPointer's handles (a 64-bit build,
+// whose pointers do not fit), and the commands of standard input. One in a
+// process.
 class Win32Host : public HostFrontend
 {
 public:

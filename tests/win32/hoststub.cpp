@@ -61,7 +61,24 @@ struct Stub
     TextMessageCallback textMessageModified = nullptr;
     TextMessageCallback textMessageDeleted = nullptr;
     int statusCount = 0;
+    std::vector<const void *> registered; // RegisterHostPointer's, handle i + 1
 } stub;
+
+// What a slot holds: on a 32-bit host the pointer itself (put there by the
+// host, or the value RegisterHostPointer returned for it), on a 64-bit host a
+// handle from RegisterHostPointer.
+template<typename T>
+T slotPointer(const PaHostSlot &slot)
+{
+#if PAPANEL_POINTERS_IN_SLOTS
+    const void *pointer = reinterpret_cast<const void *>(intptr_t(slot.handle));
+#else
+    const void *pointer = slot.handle > 0 && size_t(slot.handle) <= stub.registered.size()
+            ? stub.registered[size_t(slot.handle) - 1]
+            : nullptr;
+#endif
+    return reinterpret_cast<T>(const_cast<void *>(pointer));
+}
 
 void print(const Json &line)
 {
@@ -150,11 +167,11 @@ void blocks(Json &line, const StationConfigBlock *s, const ZoneConfigBlock *z,
                                 {"groupNo", text(r.groupNo, sizeof r.groupNo)}});
     }
     line["stations"] = stations;
-    line["slots"] = Json{{"startCommand", s->startCommand.command != nullptr},
-                         {"stopCommand", s->stopCommand.command != nullptr},
-                         {"textMessageAdded", s->textMessageAdded.textMessage != nullptr},
-                         {"textMessageModified", s->textMessageModified.textMessage != nullptr},
-                         {"textMessageDeleted", s->textMessageDeleted.textMessage != nullptr}};
+    line["slots"] = Json{{"startCommand", slotPointer<CommandCallback>(s->startCommand) != nullptr},
+                         {"stopCommand", slotPointer<CommandCallback>(s->stopCommand) != nullptr},
+                         {"textMessageAdded", slotPointer<TextMessageCallback>(s->textMessageAdded) != nullptr},
+                         {"textMessageModified", slotPointer<TextMessageCallback>(s->textMessageModified) != nullptr},
+                         {"textMessageDeleted", slotPointer<TextMessageCallback>(s->textMessageDeleted) != nullptr}};
 
     line["zoneCount"] = z->zoneCount;
     Json zones = Json::array();
@@ -180,8 +197,8 @@ void blocks(Json &line, const StationConfigBlock *s, const ZoneConfigBlock *z,
         const char *key;
         int32_t count;
         const AudioItem *items;
-    } catalogues[] = {{"preRecord", a->preRecordCount, a->preRecordItems.items},
-                      {"bgMusic", a->bgMusicCount, a->bgMusicItems.items}};
+    } catalogues[] = {{"preRecord", a->preRecordCount, slotPointer<const AudioItem *>(a->preRecordItems)},
+                      {"bgMusic", a->bgMusicCount, slotPointer<const AudioItem *>(a->bgMusicItems)}};
     for (const auto &catalogue : catalogues) {
         Json items = Json::array();
         for (int i = 0; catalogue.items && i < catalogue.count; ++i) {
@@ -209,11 +226,11 @@ PA_EXPORT PaBool PA_CDECL ShowDialog(const WindowPlacement *where,
     if (!refuse)
         stub.keys.push_back(where->key);
     stub.hostContext = hostContext;
-    stub.startCommand = stations->startCommand.command;
-    stub.stopCommand = stations->stopCommand.command;
-    stub.textMessageAdded = stations->textMessageAdded.textMessage;
-    stub.textMessageModified = stations->textMessageModified.textMessage;
-    stub.textMessageDeleted = stations->textMessageDeleted.textMessage;
+    stub.startCommand = slotPointer<CommandCallback>(stations->startCommand);
+    stub.stopCommand = slotPointer<CommandCallback>(stations->stopCommand);
+    stub.textMessageAdded = slotPointer<TextMessageCallback>(stations->textMessageAdded);
+    stub.textMessageModified = slotPointer<TextMessageCallback>(stations->textMessageModified);
+    stub.textMessageDeleted = slotPointer<TextMessageCallback>(stations->textMessageDeleted);
 
     Json line{{"stub", "ShowDialog"}};
     placement(line, where);
@@ -349,10 +366,25 @@ PA_EXPORT void PA_CDECL SetStatus(int32_t key, const StatusRecord *status)
 
 PA_EXPORT int32_t PA_CDECL RegisterHostPointer(const void *pointer)
 {
+#if PAPANEL_POINTERS_IN_SLOTS
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(pointer));
+#else
+    if (!pointer)
+        return 0;
+    stub.registered.push_back(pointer);
+    return int32_t(stub.registered.size());
+#endif
 }
 
-PA_EXPORT void PA_CDECL UnregisterHostPointer(int32_t) { }
+PA_EXPORT void PA_CDECL UnregisterHostPointer(int32_t handle)
+{
+#if PAPANEL_POINTERS_IN_SLOTS
+    (void)handle;
+#else
+    if (handle > 0 && size_t(handle) <= stub.registered.size())
+        stub.registered[size_t(handle) - 1] = nullptr;
+#endif
+}
 
 namespace {
 

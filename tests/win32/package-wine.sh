@@ -1,31 +1,41 @@
 #!/bin/bash
 # The Windows package as an integrator gets it:
 #
-#   package-wine.sh BUILD-DIR VERSION CPACK CMAKE OBJDUMP OBJCOPY CC
+#   package-wine.sh [--no-run] BUILD-DIR VERSION SUFFIX GCC-RUNTIME-DLL CPACK CMAKE OBJDUMP
+#                   OBJCOPY CC
 #
-# cpack -G ZIP makes papanel-VERSION-win32.zip, which is unpacked into an
+# cpack -G ZIP makes papanel-VERSION-SUFFIX.zip (win32 or win64, with gcc's
+# run-time library GCC-RUNTIME-DLL), which is unpacked into an
 # empty folder and checked: its file list; every binary in it stripped, its
 # debug information beside the build's copy (named by the debug link) and not
 # in the package; a C host built against the package's include/ and lib/,
 # once linked with papanel.lib and once loading the DLL with LoadLibrary; and
 # that host and the reference host run from the package's bin/ under Wine,
-# each showing the panel and closing it cleanly.
+# each showing the panel and closing it cleanly. With --no-run everything but
+# running them: for a machine whose Wine cannot run the architecture.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+run=1
+if [ "${1:-}" = --no-run ]; then
+    run=
+    shift
+fi
 build=$(cd "$1" && pwd)
 version=$2
-cpack=$3
-cmake=$4
-objdump=$5
-objcopy=$6
-cc=$7
+suffix=$3
+gcc_runtime=$4
+cpack=$5
+cmake=$6
+objdump=$7
+objcopy=$8
+cc=$9
 
 . "$root/scripts/wine-session.sh"
-wine_session_lock
+[ -n "$run" ] && wine_session_lock
 tmp=$(mktemp -d)
 cleanup() {
-    wine_end_session
+    [ -n "$run" ] && wine_end_session
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -35,7 +45,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-name=papanel-$version-win32
+name=papanel-$version-$suffix
 (cd "$tmp" && "$cpack" -G ZIP -B "$tmp/out" --config "$build/CPackConfig.cmake" >cpack.txt) ||
     { cat "$tmp/cpack.txt"; echo "FAIL: cpack"; exit 1; }
 zip=$tmp/out/$name.zip
@@ -48,7 +58,7 @@ kit=$tmp/unpacked/$name
 
 expected=(README.txt
     bin/Qt5Core.dll bin/Qt5Gui.dll bin/Qt5Widgets.dll
-    bin/libgcc_s_dw2-1.dll bin/libstdc++-6.dll bin/libwinpthread-1.dll
+    "bin/$gcc_runtime" bin/libstdc++-6.dll bin/libwinpthread-1.dll
     bin/pa-host-win32.exe bin/papanel.dll bin/platforms/qwindows.dll
     include/papanel/hostinterface.h
     lib/libpapanel.dll.a lib/papanel.def lib/papanel.lib
@@ -79,7 +89,7 @@ for file in "$kit"/bin/*.dll "$kit"/bin/*.exe "$kit"/bin/*/*.dll; do
         cmp -s "$file" "$build/$relative" || fail "$relative is not the build's"
     fi
 done
-for split in papanel.dll pa-host-win32.exe libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
+for split in papanel.dll pa-host-win32.exe libstdc++-6.dll "$gcc_runtime" libwinpthread-1.dll; do
     grep -q ' \.gnu_debuglink' <<<"$("$objdump" -h "$kit/bin/$split")" || fail "$split has no debug link"
 done
 [ "$failures" -eq 0 ] && echo "ok: every binary stripped; the debug information beside the build"
@@ -94,6 +104,15 @@ grep -q 'DLL Name: papanel.dll' <<<"$("$objdump" -p "$kit/bin/host-linked.exe")"
     fail "host-linked.exe does not import papanel.dll"
 grep -q 'DLL Name: papanel.dll' <<<"$("$objdump" -p "$kit/bin/host-loaded.exe")" &&
     fail "host-loaded.exe imports papanel.dll"
+
+if [ -z "$run" ]; then
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed (the hosts not run: --no-run)"
+    exit 0
+fi
 
 # From the package's bin/ under Wine, which holds everything they need.
 xvfb_start "$tmp"
