@@ -4,10 +4,15 @@
 # test suite. In this build the seven pointer slots of the host blocks hold real
 # 4-byte pointers, as they do for the host application.
 #
-# Usage: .ci/build-i386.sh [build directory]   (default: build-i386)
+# Where the kernel cannot execute 32-bit programs, scripts/test-all.sh has
+# them run under qemu-user first (scripts/machine.sh); the suite is the same.
+#
+# Usage: .ci/build-i386.sh [build directory [--no-test]]   (default: build-i386)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-i386}
+run_tests=1
+[ "${2:-}" = --no-test ] && run_tests=
 jobs=$(nproc)
 
 . scripts/as-root.sh
@@ -41,4 +46,6 @@ if [ "$(file_class "$build/libpapanel.so")" != 1 ]; then
     exit 1
 fi
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+if [ -n "$run_tests" ]; then
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+fi
