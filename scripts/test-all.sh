@@ -54,14 +54,11 @@ linux32=$(machine_linux32 "$probes")
 case $linux32 in
 native) linux32_text="natively" ;;
 *)
-    linux32=$(machine_emulate_i386 "$probes")
-    case $linux32 in
-    emulated) linux32_text="under qemu-user (this kernel does not execute them)" ;;
-    *)
-        echo "error: this machine runs no 32-bit Linux programs, not even under qemu-user" >&2
-        exit 1
-        ;;
-    esac
+    linux32=emulated
+    linux32_text="only under qemu-user (this kernel does not execute them)"
+    # qemu itself now, its registration for the i386 stage alone: while it
+    # is registered, every i386 program of the machine runs under it.
+    machine_install_qemu
     ;;
 esac
 windows32=no
@@ -114,8 +111,13 @@ scripts/fuzz.sh core run 200000
 summary+=("Fuzzers: the library (500 inputs) and the core (200,000 inputs) passed")
 
 step "32-bit (i386) build and tests ($linux32)"
+if [ "$linux32" = emulated ] && [ "$(machine_emulate_i386 "$probes")" != emulated ]; then
+    echo "error: this machine runs no 32-bit Linux programs, not even under qemu-user" >&2
+    exit 1
+fi
 .ci/build-i386.sh build-i386 --no-test
 run_ctest "i386 Linux ($linux32)" build-i386
+machine_unregister_i386
 
 step "Windows host interface header, compile check"
 .ci/check-windows.sh
