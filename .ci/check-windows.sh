@@ -1,20 +1,18 @@
 #!/bin/bash
-# Compile check of the host interface header with Debian's mingw-w64 i686
-# cross compiler, in the ways the Windows build itself does not compile it:
-# include/papanel/hostinterface.h with its layout static_asserts as C99, C11
-# and C++17, on its own and through a host-side probe that writes typed
-# pointers into the slots, both with the host's (dllimport) and the library's
-# (dllexport) declarations. Nothing is linked. Everything else of the Windows
-# target (the platform code, the DLL, the hosts) is built and tested under
-# Wine by .ci/build-windows.sh.
+# Compile check of the host interface header with Debian's mingw-w64 i686 and
+# x86_64 cross compilers, in the ways the Windows builds themselves do not
+# compile it: include/papanel/hostinterface.h with its layout static_asserts
+# as C99, C11 and C++17, on its own and (i686) through a host-side probe that
+# writes typed pointers into the slots, both with the host's (dllimport) and
+# the library's (dllexport) declarations. Nothing is linked. Everything else
+# of the Windows targets (the platform code, the DLL, the hosts) is built and
+# tested by .ci/build-windows.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/install-deps.sh g++-mingw-w64-i686
+scripts/install-deps.sh g++-mingw-w64-i686 g++-mingw-w64-x86-64
 
-cxx=i686-w64-mingw32-g++
-cc=i686-w64-mingw32-gcc
 common=(-Wall -Wextra -Werror -I"$root/include" -D_WIN32_WINNT=0x0601)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -33,19 +31,26 @@ compile() {
     fi
 }
 
-for building in "" "-DPAPANEL_BUILDING"; do
-    side=${building:+library}
-    side=${side:-host}
-    compile "include/papanel/hostinterface.h as C99 ($side)" \
-        "$cc" -std=c99 "${common[@]}" $building -x c -c include/papanel/hostinterface.h
-    compile "include/papanel/hostinterface.h as C11, pedantic ($side)" \
-        "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c include/papanel/hostinterface.h
-    compile "include/papanel/hostinterface.h as C++17, pedantic ($side)" \
-        "$cxx" -std=c++17 -pedantic "${common[@]}" $building -x c++ -c include/papanel/hostinterface.h
-    compile "host probe as C11 ($side)" \
-        "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c .ci/windows/hostprobe.c
-    compile "host probe as C++17 ($side)" \
-        "$cxx" -std=c++17 -pedantic "${common[@]}" $building -x c++ -c .ci/windows/hostprobe.c
+for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+    cc=$triplet-gcc
+    cxx=$triplet-g++
+    arch=${triplet%%-*}
+    for building in "" "-DPAPANEL_BUILDING"; do
+        side=${building:+library}
+        side="$arch, ${side:-host}"
+        compile "include/papanel/hostinterface.h as C99 ($side)" \
+            "$cc" -std=c99 "${common[@]}" $building -x c -c include/papanel/hostinterface.h
+        compile "include/papanel/hostinterface.h as C11, pedantic ($side)" \
+            "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c include/papanel/hostinterface.h
+        compile "include/papanel/hostinterface.h as C++17, pedantic ($side)" \
+            "$cxx" -std=c++17 -pedantic "${common[@]}" $building -x c++ -c include/papanel/hostinterface.h
+        # The probe writes pointers into the slots, as only a 32-bit host may.
+        [ "$arch" = i686 ] || continue
+        compile "host probe as C11 ($side)" \
+            "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c .ci/windows/hostprobe.c
+        compile "host probe as C++17 ($side)" \
+            "$cxx" -std=c++17 -pedantic "${common[@]}" $building -x c++ -c .ci/windows/hostprobe.c
+    done
 done
 
 if [ "$failed" -ne 0 ]; then
