@@ -29,7 +29,7 @@ scripts/install-deps.sh \
 
 # The host interface header on its own, as a 32-bit host compiles it: its
 # static_asserts check every size and offset with 4-byte pointers.
-gcc -m32 -std=c99 -Wall -Wextra -Werror -Iinclude -x c -fsyntax-only include/papanel/hostinterface.h
+gcc -m32 -std=c99 -pedantic-errors -Wall -Wextra -Werror -Iinclude -x c -fsyntax-only include/papanel/hostinterface.h
 gcc -m32 -std=c11 -pedantic -Wall -Wextra -Werror -Iinclude -x c -fsyntax-only include/papanel/hostinterface.h
 g++ -m32 -std=c++17 -pedantic -Wall -Wextra -Werror -Iinclude -x c++ -fsyntax-only include/papanel/hostinterface.h
 

@@ -38,8 +38,10 @@ for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
     for building in "" "-DPAPANEL_BUILDING"; do
         side=${building:+library}
         side="$arch, ${side:-host}"
-        compile "include/papanel/hostinterface.h as C99 ($side)" \
-            "$cc" -std=c99 "${common[@]}" $building -x c -c include/papanel/hostinterface.h
+        # C99 as a strict compiler takes it: mingw-w64's headers, unlike
+        # glibc's, define no _Static_assert for C99.
+        compile "include/papanel/hostinterface.h as C99, pedantic errors ($side)" \
+            "$cc" -std=c99 -pedantic-errors "${common[@]}" $building -x c -c include/papanel/hostinterface.h
         compile "include/papanel/hostinterface.h as C11, pedantic ($side)" \
             "$cc" -std=c11 -pedantic "${common[@]}" $building -x c -c include/papanel/hostinterface.h
         compile "include/papanel/hostinterface.h as C++17, pedantic ($side)" \

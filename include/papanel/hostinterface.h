@@ -4,7 +4,8 @@
  * The blocks, records and functions that cross between a host application and
  * the papanel plug-in. Every record has a fixed little-endian layout with 4-byte
  * integers and 4-byte pointer slots; the sizes and offsets below are binding and
- * are checked at compile time. This header is plain C99 and C++.
+ * are checked at compile time. This header is plain C99 (or any later C) and
+ * C++11 or later; Microsoft's C compiler takes it in its default mode.
  *
  * Versions
  * --------
@@ -67,8 +68,17 @@
 #  define PA_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 typedef bool PaBool;
 extern "C" {
-#else
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #  define PA_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+typedef _Bool PaBool;
+#else
+/* C99 has no _Static_assert (glibc's headers define one, other C libraries
+ * do not): a failed check declares an array of negative size. One check a
+ * line. */
+#  define PA_STATIC_ASSERT_NAME_(line) pa_static_assert_line_##line
+#  define PA_STATIC_ASSERT_NAME(line) PA_STATIC_ASSERT_NAME_(line)
+#  define PA_STATIC_ASSERT(cond, msg) \
+      typedef char PA_STATIC_ASSERT_NAME(__LINE__)[(cond) ? 1 : -1]
 typedef _Bool PaBool;
 #endif
 
