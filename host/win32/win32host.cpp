@@ -38,7 +38,7 @@ LONG absoluteCoordinate(int pixel, int screenSize)
 } // namespace
 
 Win32Host *Win32Host::s_current = nullptr;
-volatile HWND Win32Host::s_signalWindow = nullptr;
+std::atomic<HWND> Win32Host::s_signalWindow{nullptr};
 
 Win32Host::Win32Host(HostSession &session)
     : HostFrontend(session, PAPANEL_POINTERS_IN_SLOTS ? HostSession::Pointers : HostSession::Handles,
@@ -314,6 +314,6 @@ BOOL WINAPI Win32Host::onConsoleControl(DWORD type)
 {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT)
         return FALSE;
-    const HWND window = s_signalWindow;
+    const HWND window = s_signalWindow.load();
     return window && PostMessageW(window, WM_HOST_SIGNAL, 0, 0);
 }

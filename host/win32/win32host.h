@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -42,8 +43,9 @@ private:
     void requestClose(const char *reason);
 
     static Win32Host *s_current;
-    // Read by the console's handler thread.
-    static volatile HWND s_signalWindow;
+    // Read by the console's control handler, which Windows runs on a thread
+    // of its own.
+    static std::atomic<HWND> s_signalWindow;
 
     HWND m_window = nullptr;
     int32_t m_key = 0;
