@@ -226,7 +226,7 @@ bool Logger::rotateBeforeEntry()
 {
     const int maxRounds = 8;
     for (int round = 0; round < maxRounds; ++round) {
-        if (appender->size() < qint64(config.maxFileSize))
+        if (!isFull(appender->size()))
             return true;
         if (appender->isAtPath()) {
             appender->release();
@@ -239,6 +239,14 @@ bool Logger::rotateBeforeEntry()
     return true;
 }
 
+// A file with nothing in it is never full, whatever maxFileSize says: with
+// MaxFileSize=0 each file is rotated once it holds an entry, and no empty file
+// is numbered.
+bool Logger::isFull(qint64 size) const
+{
+    return size > 0 && size >= qint64(config.maxFileSize);
+}
+
 // Only a regular file is rotated, and only onto a name at which nothing
 // exists, a link included: a link planted at the log path or a numbered name
 // is never followed, renamed or replaced.
@@ -246,9 +254,7 @@ bool Logger::rotateIfFull()
 {
     const QByteArray &path = config.nativeLogFilePath;
     const qint64 size = LogFile::regularFileSize(path); // one look-up serves both tests
-    if (size < 0)
-        return false;
-    if (size < qint64(config.maxFileSize))
+    if (size < 0 || !isFull(size))
         return false;
 
     auto numbered = [&path](int n) {

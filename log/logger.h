@@ -100,6 +100,7 @@ public:
     bool rotateIfFull();
 
 private:
+    bool isFull(qint64 size) const;
     enum class Gate { Enabled, Reload };
 
     bool levelPasses(int level) const;

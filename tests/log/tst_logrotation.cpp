@@ -90,7 +90,11 @@ void TestLogRotation::sizeRule_data()
     QTest::newRow("one byte short") << 99 << 100 << false;
     QTest::newRow("exactly full") << 100 << 100 << true;
     QTest::newRow("past full") << 101 << 100 << true;
-    QTest::newRow("empty file, size 0") << 0 << 0 << true;
+    // An empty file is never full: MaxFileSize 0 rotates each file once it
+    // holds something, and leaves no empty numbered file behind.
+    QTest::newRow("empty file, MaxFileSize 0") << 0 << 0 << false;
+    QTest::newRow("no file, MaxFileSize 0") << -1 << 0 << false;
+    QTest::newRow("one byte, MaxFileSize 0") << 1 << 0 << true;
     QTest::newRow("no file") << -1 << 100 << false;
 }
 
