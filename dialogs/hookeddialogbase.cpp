@@ -1,6 +1,7 @@
 #include "dialogs/hookeddialogbase.h"
 
 #include "dialogs/dialogplacement.h"
+#include "util/formfont.h"
 #include "util/messagefilter.h"
 
 #include <QCloseEvent>
@@ -62,6 +63,7 @@ void HookedDialogBase::setVisible(bool visible)
 void HookedDialogBase::setUp(const char *closeSignal, const QPoint *cursorPos,
                              const QList<QWidget *> &trackedButtons)
 {
+    FormFont::apply(this);
     m_hook.overButton = false;
     installEventFilter(this);
     connectClose(closeSignal);

@@ -4,6 +4,7 @@
 
 #include "dialogs/mycheckbox.h"
 #include "util/buttonstyle.h"
+#include "util/formfont.h"
 #include "util/messagefilter.h"
 
 #include <QVBoxLayout>
@@ -53,6 +54,7 @@ StationSel::StationSel(const QVector<PanelConfig::Station> &stations, const QPoi
 
     setUp("closeStationSelDlgSignal()", cursorPos, watchedButtons());
     buildStationGrid();
+    FormFont::apply(this);
 }
 
 StationSel::~StationSel()
