@@ -54,7 +54,6 @@ StationSel::StationSel(const QVector<PanelConfig::Station> &stations, const QPoi
 
     setUp("closeStationSelDlgSignal()", cursorPos, watchedButtons());
     buildStationGrid();
-    FormFont::apply(this);
 }
 
 StationSel::~StationSel()
@@ -98,7 +97,12 @@ void StationSel::buildStationGrid()
         box->setId(i);
         connect(box, &MyCheckBox::chkBoxStaChanged, this, &StationSel::on_clicked_chkStation);
         layout->addWidget(box, 0, Qt::AlignHCenter);
+        // Under the grid's style sheet a widget does not inherit the form's
+        // font.
+        FormFont::apply(holder);
     }
+    // The new font has the grid polished anew; here, where it is quiet.
+    ui->wgtStations->ensurePolished();
     for (int i = 0; i < count; ++i)
         containers[i]->show();
 

@@ -2,6 +2,7 @@
 #include "dialogs/mycheckbox.h"
 #include "dialogs/stationsel.h"
 #include "util/buttonstyle.h"
+#include "util/formfont.h"
 #include "util/messagefilter.h"
 
 #include "fakepanel.h"
@@ -248,6 +249,8 @@ void TestStationSel::gridLooksAsWithStylesOfItsOwn()
         box->setChecked(checked.contains(i));
         layout->addWidget(box, 0, Qt::AlignHCenter);
     }
+    // In the forms' font, as the dialog is.
+    FormFont::apply(&reference);
     reference.show();
 
     const QRect area = dialog->findChild<QWidget *>(QStringLiteral("wgtStations"))->geometry();
