@@ -122,6 +122,8 @@ void HookedDialogBase::installHook()
     if (m_hook.logsInstall)
         qDebug("installHook");
     m_hook.remove();
+    // The hook sees device pixels; the band is 120 rows of the dialog's.
+    m_hook.bandRows = MouseHook::bandRows(devicePixelRatioF());
     m_hook.handle = MouseHook::install(m_hook.procedure);
     m_hook.owner = this;
 }
