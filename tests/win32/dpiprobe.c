@@ -9,8 +9,9 @@
  * ShowDialog, after CloseDialog and after FreeLibrary, one JSON line each, and
  * the panel's window against the placement: the panel covers the host's
  * rectangle of round(960 s) x round(711 s) pixels, s the host window's DPI
- * over 96. Exits with 1 when an awareness changed or the panel does not
- * cover its placement, 2 when something could not be done at all.
+ * over 96, and is drawn at s (the station button where it lies at s). Exits
+ * with 1 when an awareness changed or the panel does not cover its
+ * placement at that scale, 2 when something could not be done at all.
  *
  * Awareness values: 0 unaware, 1 system aware, 2 per-monitor aware, -1 when
  * the system cannot say.
@@ -158,7 +159,10 @@ int main(int argc, char **argv)
     WindowPlacement placement;
     RECT own;
     UINT dpi;
-    int covers;
+    int covers, light;
+    POINT button;
+    HDC screen;
+    COLORREF colour;
 
     if (argc != 2 || !declare(argv[1])) {
         fprintf(stderr, "usage: papanel_dpiprobe none|unaware|system|permonitor\n");
@@ -197,14 +201,23 @@ int main(int argc, char **argv)
         GetWindowRect(panel, &own);
         MapWindowPoints(HWND_DESKTOP, host, (POINT *)&own, 2);
     }
+    /* The middle of the station button (20, 50, 80 x 30 in its group box at
+       15, 14), which is light on the panel's dark blue: the panel is drawn at
+       the scale. */
+    button.x = (LONG)((75 * dpi + 48) / 96);
+    button.y = (LONG)((79 * dpi + 48) / 96);
+    screen = GetDC(panel);
+    colour = panel ? GetPixel(screen, button.x - own.left, button.y - own.top) : CLR_INVALID;
+    ReleaseDC(panel, screen);
+    light = colour != CLR_INVALID && GetRValue(colour) > 150 && GetGValue(colour) > 150
+            && GetBValue(colour) > 150;
     covers = panel && own.left == placement.x && own.top == placement.y
             && own.right - own.left == placement.width && own.bottom - own.top == placement.height;
-    printf("{\"stage\":\"panel\",\"dpi\":%u,\"placement\":[%d,%d,%d,%d],\"window\":[%ld,%ld,%ld,%"
-           "ld]}"
-           "\n",
+    printf("{\"stage\":\"panel\",\"dpi\":%u,\"placement\":[%d,%d,%d,%d],"
+           "\"window\":[%ld,%ld,%ld,%ld],\"button\":\"%06lx\"}\n",
            dpi, (int)placement.x, (int)placement.y, (int)placement.width, (int)placement.height,
            (long)own.left, (long)own.top, (long)(own.right - own.left),
-           (long)(own.bottom - own.top));
+           (long)(own.bottom - own.top), (unsigned long)colour);
 
     closeDialog(placement.key);
     pump(200);
@@ -217,5 +230,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "papanel_dpiprobe: the host's DPI awareness changed\n");
     if (!covers)
         fprintf(stderr, "papanel_dpiprobe: the panel does not cover its placement\n");
-    return changed || !covers ? 1 : 0;
+    if (!light)
+        fprintf(stderr, "papanel_dpiprobe: the panel is not drawn at the host window's scale\n");
+    return changed || !covers || !light ? 1 : 0;
 }
