@@ -69,20 +69,64 @@ PluginApplication &pluginApplication()
 // the toolkit follows that choice.
 //
 // Images drawn with their pixel ratio (the @2x variants of the resources).
-void applyPluginSettings()
+//
+// PAPANEL_SCALE chooses for a host that wants the panel at a scale of its
+// own: "auto" (the default) follows the screens as above, a number from 0.5
+// to 4 is the scale on every screen. Returns that number, or 0 for auto or
+// where the host or the environment has chosen the scaling itself.
+qreal applyPluginSettings()
 {
     QCoreApplication::setAttribute(Qt::AA_PluginApplication);
-    if (!QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling)
-        && !QCoreApplication::testAttribute(Qt::AA_DisableHighDpiScaling))
+    const bool hostChose = QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling)
+            || QCoreApplication::testAttribute(Qt::AA_DisableHighDpiScaling);
+    const qreal fixed = hostChose || qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+            ? 0
+            : QMfcApp::requestedScale(qgetenv("PAPANEL_SCALE"));
+    if (!hostChose && fixed == 0)
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     if (QGuiApplication::highDpiScaleFactorRoundingPolicy()
         == Qt::HighDpiScaleFactorRoundingPolicy::Round)
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
                 Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    return fixed;
 }
 
+// The toolkit takes a fixed factor only from QT_SCALE_FACTOR, which it reads
+// while the application is made: set for that moment alone, and then taken
+// away again, so that the host's environment is as it was.
+class ScaleFactorVariable
+{
+public:
+    explicit ScaleFactorVariable(qreal factor)
+        : m_set(factor > 0)
+    {
+        if (m_set)
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
+    }
+    ~ScaleFactorVariable()
+    {
+        if (m_set)
+            qunsetenv("QT_SCALE_FACTOR");
+    }
+    ScaleFactorVariable(const ScaleFactorVariable &) = delete;
+    ScaleFactorVariable &operator=(const ScaleFactorVariable &) = delete;
+
+private:
+    bool m_set;
+};
+
 } // namespace
+
+double QMfcApp::requestedScale(const QByteArray &value)
+{
+    const QByteArray text = value.trimmed();
+    bool ok = false;
+    const double scale = text.toDouble(&ok);
+    if (!ok || !(scale >= 0.5 && scale <= 4))
+        return 0;
+    return scale;
+}
 
 bool QMfcApp::pluginInstance(void *instance)
 {
@@ -91,9 +135,11 @@ bool QMfcApp::pluginInstance(void *instance)
         return false;
     PluginApplication &state = pluginApplication();
     state.before = ToolkitSettings::current();
-    applyPluginSettings();
-    // The application keeps references to argc and argv for its lifetime.
-    state.app = new QApplication(state.argc, state.argv);
+    {
+        const ScaleFactorVariable scale(applyPluginSettings());
+        // The application keeps references to argc and argv for its lifetime.
+        state.app = new QApplication(state.argc, state.argv);
+    }
     // Closing the last panel must not end the host's loop on our behalf.
     state.app->setQuitOnLastWindowClosed(false);
     return true;

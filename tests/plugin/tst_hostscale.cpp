@@ -8,7 +8,9 @@
 // settings back as the host had them.
 //
 // ctest runs it once per scale: PAPANEL_TEST_SCALE is the scale the run
-// expects (1 when the environment switches the scaling off).
+// expects (1 when the environment switches the scaling off). The host may
+// ask for a scale with PAPANEL_SCALE, which the toolkit's own settings
+// (QT_SCALE_FACTOR here) override.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -126,15 +128,17 @@ class TestHostScale : public QObject
     Q_OBJECT
 
 public:
-    TestHostScale(HostDisplay &display, HostLibrary &host)
+    TestHostScale(HostDisplay &display, HostLibrary &host, const QByteArray &scaleFactorBefore)
         : m_display(display)
         , m_host(host)
+        , m_scaleFactorBefore(scaleFactorBefore)
     { }
 
 private slots:
     void initTestCase();
 
     void toolkitTakesTheScale();
+    void environmentAsItWas();
     void shownPanelIsWholeInItsPlacement();
     void placementInHostPixels_data();
     void placementInHostPixels();
@@ -153,6 +157,7 @@ private:
 
     HostDisplay &m_display;
     HostLibrary &m_host;
+    const QByteArray m_scaleFactorBefore;
     std::vector<unsigned char> m_stations = std::vector<unsigned char>(StationBlockSize);
     std::vector<unsigned char> m_zones = std::vector<unsigned char>(ZoneBlockSize);
     std::vector<unsigned char> m_audio = std::vector<unsigned char>(AudioBlockSize);
@@ -194,6 +199,14 @@ void TestHostScale::initTestCase()
 void TestHostScale::toolkitTakesTheScale()
 {
     QCOMPARE(m_container->windowHandle()->devicePixelRatio(), m_scale);
+}
+
+// PAPANEL_SCALE is passed to the toolkit for the moment the application is
+// made; the host's environment stays as it was.
+void TestHostScale::environmentAsItWas()
+{
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), m_scaleFactorBefore);
+    QCOMPARE(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"), !m_scaleFactorBefore.isNull());
 }
 
 void TestHostScale::shownPanelIsWholeInItsPlacement()
@@ -276,12 +289,13 @@ int main(int argc, char **argv)
     int result = 1;
     HostDisplay display;
     if (display.open()) {
+        const QByteArray scaleFactor = qgetenv("QT_SCALE_FACTOR");
         // The library makes the application as it loads.
         HostLibrary host = {};
         hostLibraryOpen(&host, qgetenv("PAPANEL_PLUGIN").constData());
         if (!host.library)
             std::fprintf(stderr, "tst_hostscale: %s\n", dlerror());
-        TestHostScale test(display, host);
+        TestHostScale test(display, host, scaleFactor);
         result = QTest::qExec(&test, argc, argv);
         if (host.library)
             dlclose(host.library);
