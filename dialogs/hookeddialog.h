@@ -34,14 +34,19 @@ public:
     static MouseHook::LResult PAPANEL_HOOK_CALL mouseHookProc(int code, MouseHook::WParam message,
                                                               MouseHook::LParam data)
     {
-        return MouseHook::process(hookHandle(), overButton(), code, message, data);
+        return MouseHook::process(hookHandle(), overButton(), classHook().bandRows, code, message,
+                                  data);
     }
 
 private:
     static ClassHook &classHook()
     {
-        static ClassHook hook = {nullptr, false, nullptr, &HookedDialog::mouseHookProc,
-                                 Derived::logsHookInstall};
+        static ClassHook hook = {nullptr,
+                                 false,
+                                 nullptr,
+                                 &HookedDialog::mouseHookProc,
+                                 Derived::logsHookInstall,
+                                 MouseHook::bandHeight};
         return hook;
     }
 };

@@ -1,6 +1,7 @@
 #include "dialogs/hookeddialogbase.h"
 
 #include "dialogs/dialogplacement.h"
+#include "util/formfont.h"
 #include "util/messagefilter.h"
 
 #include <QCloseEvent>
@@ -62,6 +63,7 @@ void HookedDialogBase::setVisible(bool visible)
 void HookedDialogBase::setUp(const char *closeSignal, const QPoint *cursorPos,
                              const QList<QWidget *> &trackedButtons)
 {
+    FormFont::apply(this);
     m_hook.overButton = false;
     installEventFilter(this);
     connectClose(closeSignal);
@@ -120,6 +122,8 @@ void HookedDialogBase::installHook()
     if (m_hook.logsInstall)
         qDebug("installHook");
     m_hook.remove();
+    // The hook sees device pixels; the band is 120 rows of the dialog's.
+    m_hook.bandRows = MouseHook::bandRows(devicePixelRatioF());
     m_hook.handle = MouseHook::install(m_hook.procedure);
     m_hook.owner = this;
 }

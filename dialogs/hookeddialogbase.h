@@ -40,6 +40,7 @@ public:
         const void *owner;
         MouseHook::Procedure procedure;
         bool logsInstall; // installHook() writes "installHook" to the debug output
+        long bandRows; // the band's device rows for the dialog that installed the hook
 
         // Removes the installed hook, if any. Safe to call any number of times.
         void remove();

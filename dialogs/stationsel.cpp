@@ -4,6 +4,7 @@
 
 #include "dialogs/mycheckbox.h"
 #include "util/buttonstyle.h"
+#include "util/formfont.h"
 #include "util/messagefilter.h"
 
 #include <QVBoxLayout>
@@ -96,7 +97,12 @@ void StationSel::buildStationGrid()
         box->setId(i);
         connect(box, &MyCheckBox::chkBoxStaChanged, this, &StationSel::on_clicked_chkStation);
         layout->addWidget(box, 0, Qt::AlignHCenter);
+        // Under the grid's style sheet a widget does not inherit the form's
+        // font.
+        FormFont::apply(holder);
     }
+    // The new font has the grid polished anew; here, where it is quiet.
+    ui->wgtStations->ensurePolished();
     for (int i = 0; i < count; ++i)
         containers[i]->show();
 

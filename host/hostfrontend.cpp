@@ -15,7 +15,8 @@ int HostFrontend::run()
         m_session.fail(error);
         return 2;
     }
-    // The plug-in reads the language of its texts when it is loaded.
+    // The plug-in reads the language of its texts and its scale when it is
+    // loaded.
     m_session.options().exportLanguage();
     if (!openWindow(error)) {
         m_session.fail(error);

@@ -39,7 +39,7 @@ bool parseGeometry(const std::string &text, HostOptions &options)
 
 enum Applies { Both, X11Only };
 
-enum Kind { Flag, Text, Number, Geometry, Language };
+enum Kind { Flag, Text, Number, Geometry, Language, Scale };
 
 // The options, in the order of the usage text.
 struct Option
@@ -77,6 +77,11 @@ const Option options[] = {
          "  --lang en|zh         language of the panel: sets PAPANEL_LANG for the\n"
          "                       plug-in (default: PAPANEL_LANG as it is; Chinese\n"
          "                       when it is not set)\n"},
+        {"--scale", nullptr, Both, Scale, 0, 0,
+         "  --scale S            display scale of the panel, 0.5 to 4 (1.5 for 150%):\n"
+         "                       sets PAPANEL_SCALE for the plug-in and makes the\n"
+         "                       window round(960 S) x round(711 S) unless --geometry\n"
+         "                       gives its size\n"},
         {"--status-every", nullptr, Both, Number, 1, INT_MAX,
          "  --status-every MS    push a StatusRecord with SetStatus every MS milliseconds\n",
          nullptr, &HostOptions::statusEveryMs},
@@ -111,10 +116,26 @@ const Option *find(const std::string &name, HostOptions::Frontend frontend)
     return nullptr;
 }
 
+// A decimal number from 0.5 to 4 that is the whole of text.
+bool parseScale(const std::string &text, double &out)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !(value >= 0.5 && value <= 4))
+        return false;
+    out = value;
+    return true;
+}
+
 } // namespace
 
 bool HostOptions::parse(int argc, const char *const *argv, Frontend frontend, std::string &error)
 {
+    bool sized = false;
+    double factor = 1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -158,6 +179,14 @@ bool HostOptions::parse(int argc, const char *const *argv, Frontend frontend, st
                 error = "option --geometry: expected WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y: " + value;
                 return false;
             }
+            sized = true;
+            break;
+        case Scale:
+            if (!parseScale(value, factor)) {
+                error = "option --scale: expected a number from 0.5 to 4: " + value;
+                return false;
+            }
+            scale = value;
             break;
         case Language:
             if (value != "en" && value != "zh") {
@@ -170,6 +199,11 @@ bool HostOptions::parse(int argc, const char *const *argv, Frontend frontend, st
             break;
         }
     }
+    // The whole panel at the scale, unless the size was given.
+    if (!scale.empty() && !sized) {
+        width = int(960 * factor + 0.5);
+        height = int(711 * factor + 0.5);
+    }
     return true;
 }
 
@@ -177,6 +211,8 @@ void HostOptions::exportLanguage() const
 {
     if (!language.empty())
         HostSystem::setEnvironment("PAPANEL_LANG", language);
+    if (!scale.empty())
+        HostSystem::setEnvironment("PAPANEL_SCALE", scale);
 }
 
 std::string HostOptions::usage(Frontend frontend)

@@ -18,6 +18,7 @@ public:
     std::string displayName; // X11: empty for $DISPLAY
     std::string screenshotFile; // X11
     std::string language; // "en" or "zh"; empty: PAPANEL_LANG as the environment has it
+    std::string scale; // --scale as given; empty: PAPANEL_SCALE as the environment has it
     int screenshotAfterMs = 1500; // X11
     int statusEveryMs = 0; // 0: no status records
     int exitAfterMs = 0; // 0: run until closed
@@ -33,8 +34,9 @@ public:
     // false with error set. An option of the other front-end is unknown.
     bool parse(int argc, const char *const *argv, Frontend frontend, std::string &error);
 
-    // Sets PAPANEL_LANG, which the plug-in reads when it is loaded, to the
-    // language given with --lang; without it, leaves the environment alone.
+    // Sets PAPANEL_LANG and PAPANEL_SCALE, which the plug-in reads when it is
+    // loaded, to the language given with --lang and the scale given with
+    // --scale; leaves the environment alone for an option not given.
     void exportLanguage() const;
 
     static std::string usage(Frontend frontend);

@@ -3,6 +3,7 @@
 
 #include "log/logger.h"
 #include "util/buttonstyle.h"
+#include "util/formfont.h"
 #include "util/messagefilter.h"
 
 #include "core/panelclock.h"
@@ -61,6 +62,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
                  MessageFilter::unmatchedSlot("on_modifyInfo_slot(PAInfo&)")});
         ui->setupUi(this);
     }
+    FormFont::apply(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     timers = new PanelTimers(this, m_session.config().refreshIntervalMs());

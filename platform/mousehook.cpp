@@ -2,25 +2,32 @@
 // own, without the project's include path.
 #include "mousehook.h"
 
-bool MouseHook::swallows(unsigned message, long y, bool overButton)
+long MouseHook::bandRows(double ratio)
+{
+    if (!(ratio > 0))
+        return bandHeight;
+    return long(bandHeight * ratio + 0.5);
+}
+
+bool MouseHook::swallows(unsigned message, long y, bool overButton, long band)
 {
     switch (message) {
     case LeftButtonDown:
     case LeftButtonUp:
         if (overButton)
             return false;
-        return y < bandHeight;
+        return y < band;
     case RightButtonDown:
     case RightButtonUp:
     case MouseWheel:
-        return y < bandHeight;
+        return y < band;
     default:
         return false;
     }
 }
 
-MouseHook::LResult MouseHook::process(Handle handle, bool overButton, int code, WParam message,
-                                      LParam data)
+MouseHook::LResult MouseHook::process(Handle handle, bool overButton, long band, int code,
+                                      WParam message, LParam data)
 {
     if (code != 0)
         return callNext(handle, code, message, data);
@@ -43,7 +50,7 @@ MouseHook::LResult MouseHook::process(Handle handle, bool overButton, int code, 
         callNext(handle, code, message, data);
         return 0;
     }
-    if (swallows(unsigned(message), long(record->pt.y), overButton)) {
+    if (swallows(unsigned(message), long(record->pt.y), overButton, band)) {
         callNext(handle, code, message, data);
         return 1;
     }

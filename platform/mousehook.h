@@ -12,8 +12,9 @@
 //
 // Elsewhere: an application-wide event filter that turns every mouse press,
 // release and wheel turn delivered to a window or widget of this process into
-// the message and record the Windows hook would see, calls the same hook
-// procedure with them and drops the event when the procedure answers non-zero.
+// the message and record the Windows hook would see (the position in device
+// pixels), calls the same hook procedure with them and drops the event when
+// the procedure answers non-zero.
 
 #ifdef _WIN32
 #include <windows.h>
@@ -65,21 +66,27 @@ public:
         MouseHorizontalWheel = 0x020E
     };
 
-    // Rows of the screen, counted from virtual-screen y 0 downwards, in which
-    // clicks and wheel turns are swallowed.
+    // Rows of the screen at 96 dpi, counted from virtual-screen y 0
+    // downwards, in which clicks and wheel turns are swallowed.
     static const int bandHeight = 120;
+
+    // The band in device rows, which the record's position is in, for a
+    // dialog drawn at ratio device pixels to the toolkit's units: 240 at 2.
+    static long bandRows(double ratio);
 
     // The hook's rule: true when an event of this kind at virtual-screen row y
     // is swallowed. Left and right presses and releases and vertical wheel
-    // turns with y below the band's end are swallowed, except left-button
-    // presses and releases while the pointer is over one of the open dialog's
-    // buttons. Nothing else is ever swallowed.
-    static bool swallows(unsigned message, long y, bool overButton);
+    // turns with y above the band's end (band rows) are swallowed, except
+    // left-button presses and releases while the pointer is over one of the
+    // open dialog's buttons. Nothing else is ever swallowed.
+    static bool swallows(unsigned message, long y, bool overButton, long band = bandHeight);
 
-    // The whole hook procedure for a hook held in handle: passes the call on
-    // down the hook chain and answers 1 (swallow) or the chain's answer.
-    // data points to a Record when code is 0; a null record is passed on.
-    static LResult process(Handle handle, bool overButton, int code, WParam message, LParam data);
+    // The whole hook procedure for a hook held in handle with a band of band
+    // rows: passes the call on down the hook chain and answers 1 (swallow) or
+    // the chain's answer. data points to a Record when code is 0; a null
+    // record is passed on.
+    static LResult process(Handle handle, bool overButton, long band, int code, WParam message,
+                           LParam data);
 
     // Installs procedure as a low-level mouse hook for all threads of the
     // desktop. Returns null when that fails.

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QObject>
+#include <QScreen>
 #include <QWheelEvent>
 
 namespace {
@@ -45,15 +47,30 @@ public:
         if (message == 0)
             return false;
 
+        const QPoint device = devicePosition(global);
         MouseHook::Record record;
-        record.pt.x = global.x();
-        record.pt.y = global.y();
+        record.pt.x = device.x();
+        record.pt.y = device.y();
         return procedure(0, MouseHook::WParam(message),
                          reinterpret_cast<MouseHook::LParam>(&record))
                 != 0;
     }
 
 private:
+    // A position of the toolkit's in device pixels, as Windows gives it: a
+    // screen keeps its device origin and scales what lies within it.
+    static QPoint devicePosition(const QPoint &global)
+    {
+        const QScreen *screen = QGuiApplication::screenAt(global);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return global;
+        const QPoint origin = screen->geometry().topLeft();
+        const QPointF within = QPointF(global - origin) * screen->devicePixelRatio();
+        return origin + within.toPoint();
+    }
+
     // A double click reaches the low-level hook as a plain button press.
     static unsigned buttonMessage(Qt::MouseButton button, bool down)
     {

@@ -50,6 +50,40 @@ void QWinWidget::releaseHostWindow()
         (void)QGuiApplication::queryKeyboardModifiers();
 }
 
+void QWinWidget::setHostGeometry(const QRect &pixels)
+{
+    const QWindow *own = windowHandle();
+    // The window's own geometry, not move(): the toolkit takes the host window
+    // of an embedded one for a frame around it, and a frame position would
+    // be offset by our position within the host's window once more.
+    setGeometry(toLogical(pixels, own ? own->devicePixelRatio() : devicePixelRatioF()));
+}
+
+QRect QWinWidget::toLogical(const QRect &pixels, qreal ratio)
+{
+    if (!(ratio > 0))
+        ratio = 1;
+    // The toolkit makes device pixels of a position and of a size in its units
+    // each with qRound(). The first unit at or after the host's edge...
+    const auto start = [ratio](int device) {
+        int units = qRound(device / ratio);
+        while (qRound(units * ratio) < device)
+            ++units;
+        return units;
+    };
+    // ...and the largest size that ends at or before the host's other edge.
+    const auto extent = [ratio](int device) {
+        int units = qRound(device / ratio);
+        while (units > 0 && qRound(units * ratio) > device)
+            --units;
+        return qMax(units, 0);
+    };
+    const int x = start(pixels.x());
+    const int y = start(pixels.y());
+    return QRect(x, y, extent(pixels.width() - (qRound(x * ratio) - pixels.x())),
+                 extent(pixels.height() - (qRound(y * ratio) - pixels.y())));
+}
+
 void QWinWidget::show()
 {
     QWidget::show();

@@ -22,6 +22,18 @@ public:
 
     void show();
 
+    // Covers the rectangle pixels, in the host window's device pixels (the
+    // host's coordinates on every platform): the toolkit's units are those
+    // divided by the window's device-pixel ratio (toLogical()).
+    void setHostGeometry(const QRect &pixels);
+
+    // The rectangle in the toolkit's units that covers pixels at ratio: the
+    // position rounded to the nearest unit, the size the largest whose device
+    // size, as the toolkit rounds it, is not larger than the host's. Where the
+    // ratio allows no exact cover (an odd size at 2) it is one pixel short,
+    // never one over.
+    static QRect toLogical(const QRect &pixels, qreal ratio);
+
     // Gives the host's window back: our native window stops being its child
     // (hide the widget first). For a container that outlives its place in
     // the host, whose window may then be destroyed at any time. The widget

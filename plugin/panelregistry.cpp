@@ -52,9 +52,7 @@ bool PanelRegistry::showDialog(const WindowPlacement *placement, const StationCo
     container->setObjectName(QStringLiteral("widgetMain"));
     container->setStyleSheet(
             QStringLiteral("QWidget#widgetMain{background-color: rgb(7, 54, 80);}"));
-    const QRect place = paintablePlacement(*placement);
-    container->resize(place.size());
-    container->move(place.topLeft());
+    container->setHostGeometry(paintablePlacement(*placement));
 
     auto *panel = new MainForm(stations, zones, audio, container, hostContext);
     layout->addWidget(panel, 0, Qt::Alignment());
@@ -152,9 +150,7 @@ void PanelRegistry::moveDialog(const WindowPlacement *placement)
         const PanelEntry &entry = m_entries.at(i);
         if (entry.key != placement->key || !entry.container)
             continue;
-        const QRect place = paintablePlacement(*placement);
-        entry.container->resize(place.size());
-        entry.container->move(place.topLeft());
+        entry.container->setHostGeometry(paintablePlacement(*placement));
     }
 }
 

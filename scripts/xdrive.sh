@@ -19,6 +19,16 @@ xd_fail() {
     exit 1
 }
 
+# The display scale of the panel and its dialogs: XD_SCALE (default 1), given
+# to pa-host as --scale. The sizes and positions below are those at 1; the
+# functions take them times the scale (xd_px), as the panel draws them.
+xd_scale=${XD_SCALE:-1}
+
+# N at the scale, in device pixels, rounded as the toolkit rounds.
+xd_px() { # N
+    awk -v n="$1" -v s="$xd_scale" 'BEGIN { v = n * s; printf "%d", (v < 0 ? v - 0.5 : v + 0.5) }'
+}
+
 # The sizes of the windows, "WIDTH HEIGHT": the panel (the host window is
 # given the same size), and the dialogs it opens.
 declare -gA xd_sizes=(
@@ -86,7 +96,9 @@ xd_need() { # TOOL...
 # off this display. xvfb_stop stops it.
 xd_start_xvfb() { # DIR
     xd_need Xvfb xdotool jq
-    xvfb_start "$1" || xd_fail "Xvfb did not start"
+    # A screen of 1280 x 1024 at the scale, so that the dialogs fit beside the
+    # panel as they do at 1.
+    xvfb_start "$1" "$(xd_px 1280)x$(xd_px 1024)x24" || xd_fail "Xvfb did not start"
     export QT_QPA_PLATFORM=xcb
 }
 
@@ -128,7 +140,8 @@ xd_start_host() { # PAHOST DIR [OPTIONS...]
     read -r -a size <<<"${xd_sizes[panel]}"
     read -r -a origin <<<"${xd_origin[panel]}"
     : >"$xd_out"
-    "$pahost" --geometry "${size[0]}x${size[1]}+${origin[0]}+${origin[1]}" "$@" \
+    "$pahost" --scale "$xd_scale" \
+        --geometry "$(xd_px "${size[0]}")x$(xd_px "${size[1]}")+${origin[0]}+${origin[1]}" "$@" \
         >"$xd_out" 2>"$xd_err" &
     xd_host_pid=$!
     xd_wait_line '.call == "ShowDialog"' 20
@@ -166,12 +179,12 @@ xd_click() { # X Y (on the screen)
     sleep 0.4
 }
 
-# Clicks at X Y relative to a window whose origin is known.
+# Clicks at X Y (at scale 1) relative to a window whose origin is known.
 xd_click_in() { # WINDOW X Y
     local ox oy
     [ -n "${xd_origin[$1]:-}" ] || xd_fail "the $1 has not been found on the screen"
     read -r ox oy <<<"${xd_origin[$1]}"
-    xd_click $((ox + $2)) $((oy + $3))
+    xd_click $((ox + $(xd_px "$2"))) $((oy + $(xd_px "$3")))
 }
 
 # Clicks a widget of xd_positions.
@@ -189,13 +202,16 @@ xd_click_station() { # INDEX
     xd_click_in station-dialog $((x + 140 * ($1 % 5))) $((y + 25 * ($1 / 5)))
 }
 
-# One look at the visible windows: prints "ID X Y" of one of WIDTH x HEIGHT.
+# One look at the visible windows: prints "ID X Y" of one of WIDTH x HEIGHT
+# (at scale 1).
 xd_window_of_size() { # WIDTH HEIGHT
     # shellcheck disable=SC2034 # SCREEN and WINDOW are set by the eval
-    local id X Y WIDTH HEIGHT SCREEN WINDOW
+    local id X Y WIDTH HEIGHT SCREEN WINDOW width height
+    width=$(xd_px "$1")
+    height=$(xd_px "$2")
     for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-        if [ "${WIDTH:-0}" = "$1" ] && [ "${HEIGHT:-0}" = "$2" ]; then
+        if [ "${WIDTH:-0}" = "$width" ] && [ "${HEIGHT:-0}" = "$height" ]; then
             echo "$id $X $Y"
             return 0
         fi
@@ -245,5 +261,5 @@ xd_screenshot() { # FILE [WINDOW]
     [ -n "${xd_origin[$2]:-}" ] || xd_fail "the $2 has not been found on the screen"
     read -r width height <<<"${xd_sizes[$2]}"
     read -r x y <<<"${xd_origin[$2]}"
-    import -window root -crop "${width}x${height}+$x+$y" +repage "$1"
+    import -window root -crop "$(xd_px "$width")x$(xd_px "$height")+$x+$y" +repage "$1"
 }

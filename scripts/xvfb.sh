@@ -4,10 +4,14 @@
 #
 #   . scripts/xvfb.sh
 #
-#   xvfb_start DIR [WxHxD]  starts Xvfb on a free display (default
-#                           1280x1024x24) and exports DISPLAY; its log and the
-#                           display number it reports go to DIR; returns 1,
-#                           with the log on standard error, if it does not start
+#   xvfb_start DIR [WxHxD [DPI]]
+#                           starts Xvfb on a free display (default
+#                           1280x1024x24, 96 dots per inch) and exports
+#                           DISPLAY; its log and the display number it reports
+#                           go to DIR; returns 1, with the log on standard
+#                           error, if it does not start. Xvfb's own default is
+#                           about 100 dpi, which the toolkit's scaling would
+#                           take for a scale of 1.04 where no Xft.dpi is set.
 #   xvfb_stop               stops that X server
 #   xvfb_pid                its process while it runs, else empty
 #
@@ -18,10 +22,10 @@ xvfb_loaded=1
 xvfb_pid=
 
 xvfb_start() {
-    local dir=$1 screen=${2:-1280x1024x24} n='' _
+    local dir=$1 screen=${2:-1280x1024x24} dpi=${3:-96} n='' _
     command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; return 1; }
     : >"$dir/displayfd"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/displayfd" 2>"$dir/xvfb.txt" &
+    Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$dpi" -nolisten tcp 3>"$dir/displayfd" 2>"$dir/xvfb.txt" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         n=$(tr -dc 0-9 <"$dir/displayfd")

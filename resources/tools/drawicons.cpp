@@ -1,5 +1,7 @@
 // Draws the images embedded in the library: the two 16 x 16 station check box
-// indicators and the two 500 x 500 dialog icons.
+// indicators with their 32 x 32 "@2x" variants for displays at twice the
+// density, and the two 500 x 500 dialog icons (drawn scaled down into at most
+// 75 x 75, so they are sharp at any scale as they are).
 //
 // Usage: drawicons [output directory]   (default: the current directory)
 //
@@ -20,11 +22,13 @@
 
 namespace {
 
-QImage checkBox(bool checked)
+// ratio 2 draws the same box on 32 x 32 pixels, for the "@2x" variant.
+QImage checkBox(bool checked, int ratio)
 {
-    QImage image(16, 16, QImage::Format_ARGB32);
+    QImage image(16 * ratio, 16 * ratio, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.scale(ratio, ratio);
     // Dark frame, white inside.
     painter.setPen(QPen(QColor(64, 64, 64), 1));
     painter.setBrush(Qt::white);
@@ -116,8 +120,10 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
-    bool ok = save(checkBox(false), dir, "checkbox_no.png");
-    ok = save(checkBox(true), dir, "checkbox_yes.png") && ok;
+    bool ok = save(checkBox(false, 1), dir, "checkbox_no.png");
+    ok = save(checkBox(true, 1), dir, "checkbox_yes.png") && ok;
+    ok = save(checkBox(false, 2), dir, "checkbox_no@2x.png") && ok;
+    ok = save(checkBox(true, 2), dir, "checkbox_yes@2x.png") && ok;
     ok = save(information(), dir, "information.png") && ok;
     ok = save(question(), dir, "Question.png") && ok;
     return ok ? 0 : 1;

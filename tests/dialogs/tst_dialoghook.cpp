@@ -62,6 +62,8 @@ private slots:
     void procedurePassesOtherCodesAndNullRecords();
     void procedureAnswers_data();
     void procedureAnswers();
+    void bandInDevicePixels_data();
+    void bandInDevicePixels();
 
     void placement_data();
     void placement();
@@ -158,6 +160,42 @@ void TestDialogHook::procedureAnswers()
     record.pt.x = 3000;
     record.pt.y = y;
     TestDialog::overButton() = overButton;
+    QCOMPARE(TestDialog::mouseHookProc(0, message, reinterpret_cast<MouseHook::LParam>(&record)),
+             MouseHook::LResult(swallowed ? 1 : 0));
+}
+
+// The hook sees device pixels (Windows' record, and the filter's here): the
+// band is 120 rows of the dialog's units, so 240 device rows at 2 (a press
+// at device row 230 is swallowed, at 250 it passes). ctest runs this at the
+// toolkit's scale factors 1 and 2.
+void TestDialogHook::bandInDevicePixels_data()
+{
+    QTest::addColumn<unsigned>("message");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<bool>("swallowed");
+    const unsigned rd = MouseHook::RightButtonDown, ld = MouseHook::LeftButtonDown;
+    QTest::newRow("right, 115 units") << rd << 115 << true;
+    QTest::newRow("right, 119 units") << rd << 119 << true;
+    QTest::newRow("right, 120 units") << rd << 120 << false;
+    QTest::newRow("right, 125 units") << rd << 125 << false;
+    QTest::newRow("left, 60 units") << ld << 60 << true;
+    QTest::newRow("wheel, 100 units") << unsigned(MouseHook::MouseWheel) << 100 << true;
+}
+
+void TestDialogHook::bandInDevicePixels()
+{
+    QFETCH(unsigned, message);
+    QFETCH(int, units);
+    QFETCH(bool, swallowed);
+    TestDialog dialog;
+    const qreal ratio = dialog.devicePixelRatioF();
+    QCOMPARE(ratio,
+             qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                     ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                     : 1.0);
+    MouseHook::Record record;
+    record.pt.x = 10;
+    record.pt.y = qRound(units * ratio);
     QCOMPARE(TestDialog::mouseHookProc(0, message, reinterpret_cast<MouseHook::LParam>(&record)),
              MouseHook::LResult(swallowed ? 1 : 0));
 }

@@ -2,6 +2,7 @@
 #include "dialogs/mycheckbox.h"
 #include "dialogs/stationsel.h"
 #include "util/buttonstyle.h"
+#include "util/formfont.h"
 #include "util/messagefilter.h"
 
 #include "fakepanel.h"
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,6 +37,8 @@ private slots:
     void gridLayout();
     void gridLooksAsWithStylesOfItsOwn_data();
     void gridLooksAsWithStylesOfItsOwn();
+    void indicatorsDrawnAtTheScale_data();
+    void indicatorsDrawnAtTheScale();
     void countClamped_data();
     void countClamped();
     void namesDecoded();
@@ -248,6 +253,8 @@ void TestStationSel::gridLooksAsWithStylesOfItsOwn()
         box->setChecked(checked.contains(i));
         layout->addWidget(box, 0, Qt::AlignHCenter);
     }
+    // In the forms' font, as the dialog is.
+    FormFont::apply(&reference);
     reference.show();
 
     const QRect area = dialog->findChild<QWidget *>(QStringLiteral("wgtStations"))->geometry();
@@ -255,6 +262,44 @@ void TestStationSel::gridLooksAsWithStylesOfItsOwn()
     const QImage shown = dialog->grab(area).toImage();
     const QImage expected = reference.grab(area).toImage();
     QVERIFY(!shown.isNull());
+    QCOMPARE(shown, expected);
+    dialog->on_closeDlg();
+}
+
+// The check box indicators come from the image for the display's density: at
+// scale 2 the "@2x" images, pixel for pixel, not the 16 x 16 ones doubled.
+// ctest runs this at scale 1 and 2.
+void TestStationSel::indicatorsDrawnAtTheScale_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("unchecked") << false;
+    QTest::newRow("checked") << true;
+}
+
+void TestStationSel::indicatorsDrawnAtTheScale()
+{
+    QFETCH(bool, checked);
+    auto b = block({1});
+    auto dialog = make(b.get());
+    if (checked)
+        dialog->on_clicked_chkStation(0);
+    dialog->show();
+    auto *box = dialog->findChild<MyCheckBox *>();
+    QVERIFY(box);
+    const qreal ratio = box->devicePixelRatioF();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QCOMPARE(indicator.size(), QSize(16, 16));
+    const QImage shown = box->grab(indicator).toImage().convertToFormat(QImage::Format_RGB32);
+    // The images as drawn (resources/ctrl), not as the library carries them.
+    const QString name = QStringLiteral(PAPANEL_IMAGE_DIR "/")
+            + (checked ? QStringLiteral("checkbox_yes") : QStringLiteral("checkbox_no"))
+            + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+    const QImage expected = QImage(name).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!expected.isNull(), qPrintable(name));
+    QCOMPARE(shown.size(), expected.size());
     QCOMPARE(shown, expected);
     dialog->on_closeDlg();
 }

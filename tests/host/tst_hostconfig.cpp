@@ -88,6 +88,8 @@ private slots:
     void messageStoreFollowsReportsAndSaves();
     void languageOption_data();
     void languageOption();
+    void scaleOption_data();
+    void scaleOption();
     void frontendOptions_data();
     void frontendOptions();
 };
@@ -438,6 +440,67 @@ void TestHostConfig::languageOption()
     }
     QCOMPARE(qgetenv("PAPANEL_LANG"), environment);
     qunsetenv("PAPANEL_LANG");
+}
+
+void TestHostConfig::scaleOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QByteArray>("environment"); // PAPANEL_SCALE afterwards
+    QTest::addColumn<QSize>("size"); // of the host window
+    const QByteArray before("as before");
+    QTest::newRow("none") << QStringList() << true << before << QSize(960, 711);
+    QTest::newRow("1.5") << QStringList({"--scale", "1.5"}) << true << QByteArray("1.5")
+                         << QSize(1440, 1067);
+    QTest::newRow("1.25") << QStringList({"--scale=1.25"}) << true << QByteArray("1.25")
+                          << QSize(1200, 889);
+    QTest::newRow("2") << QStringList({"--scale", "2"}) << true << QByteArray("2")
+                       << QSize(1920, 1422);
+    QTest::newRow("geometry gives the size")
+            << QStringList({"--geometry", "800x600", "--scale", "2"}) << true << QByteArray("2")
+            << QSize(800, 600);
+    QTest::newRow("geometry after") << QStringList({"--scale", "2", "--geometry", "800x600+5+5"})
+                                    << true << QByteArray("2") << QSize(800, 600);
+    QTest::newRow("0.5") << QStringList({"--scale", "0.5"}) << true << QByteArray("0.5")
+                         << QSize(480, 356);
+    QTest::newRow("below 0.5") << QStringList({"--scale", "0.4"}) << false << before << QSize();
+    QTest::newRow("above 4") << QStringList({"--scale", "4.5"}) << false << before << QSize();
+    QTest::newRow("percent") << QStringList({"--scale", "150%"}) << false << before << QSize();
+    QTest::newRow("negative") << QStringList({"--scale", "-1"}) << false << before << QSize();
+    QTest::newRow("auto") << QStringList({"--scale", "auto"}) << false << before << QSize();
+    QTest::newRow("empty") << QStringList({"--scale="}) << false << before << QSize();
+    QTest::newRow("no value") << QStringList({"--scale"}) << false << before << QSize();
+}
+
+void TestHostConfig::scaleOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, valid);
+    QFETCH(QByteArray, environment);
+    QFETCH(QSize, size);
+
+    std::vector<QByteArray> storage{QByteArray("pa-host")};
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    for (const HostOptions::Frontend frontend : {HostOptions::X11, HostOptions::Win32}) {
+        qputenv("PAPANEL_SCALE", "as before");
+        HostOptions options;
+        std::string error;
+        QCOMPARE(options.parse(int(storage.size()), argv.data(), frontend, error), valid);
+        if (!valid) {
+            QVERIFY2(error.find("--scale") != std::string::npos, error.c_str());
+        } else {
+            QCOMPARE(QSize(options.width, options.height), size);
+            options.exportLanguage();
+        }
+        QCOMPARE(qgetenv("PAPANEL_SCALE"), environment);
+    }
+    qunsetenv("PAPANEL_SCALE");
 }
 
 void TestHostConfig::frontendOptions_data()

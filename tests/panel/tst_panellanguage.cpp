@@ -756,22 +756,22 @@ void TestPanelLanguage::textsFit_data()
     QTest::addColumn<PanelLanguage::Language>("language");
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixels");
-    QTest::addColumn<bool>("withPanel");
-    // The toolkit's usual 9 points: 12 pixels at 96 dots per inch, 13 at the
-    // 100 an X server gives when it knows no better (Xvfb's, on which the
-    // panel is run and its pictures taken). "Sans Serif" is the X11 default
-    // (DejaVu Sans with the Chinese font for the ideographs); the Chinese font
-    // alone has Latin letters of its own. The panel's form has its fixed
-    // geometry for 12 pixels (at 13 its labels of four ideographs, 52 pixels,
-    // have 51), so it is checked at 12 only; the dialogs at both.
-    for (const int pixels : {12, 13}) {
+    // The application's font, which the host or the toolkit chooses: the
+    // usual 9 points at 96, 100 (what an X server gives when it knows no
+    // better, Xvfb's), 120, 144 and 192 dots per inch. The forms keep the
+    // 12 pixels their fixed geometry is laid out for whatever the
+    // application's size, so every text fits at each. "Sans Serif" is the
+    // X11 default (DejaVu Sans with the Chinese font for the ideographs); the
+    // Chinese font alone has Latin letters of its own. The test also runs
+    // under the toolkit's scale factors 1.25, 1.5 and 2 (tests/panel).
+    for (const int pixels : {12, 13, 15, 18, 24}) {
         for (const QString &family :
              {QStringLiteral("Sans Serif"), QStringLiteral("WenQuanYi Micro Hei")}) {
             const QString size = QStringLiteral(", %1 px").arg(pixels);
             QTest::newRow(qPrintable(QStringLiteral("Chinese, ") + family + size))
-                    << PanelLanguage::Chinese << family << pixels << (pixels == 12);
+                    << PanelLanguage::Chinese << family << pixels;
             QTest::newRow(qPrintable(QStringLiteral("English, ") + family + size))
-                    << PanelLanguage::English << family << pixels << (pixels == 12);
+                    << PanelLanguage::English << family << pixels;
         }
     }
 }
@@ -781,7 +781,6 @@ void TestPanelLanguage::textsFit()
     QFETCH(PanelLanguage::Language, language);
     QFETCH(QString, family);
     QFETCH(int, pixels);
-    QFETCH(bool, withPanel);
     QFont font(family);
     font.setPixelSize(pixels);
     QApplication::setFont(font);
@@ -791,8 +790,7 @@ void TestPanelLanguage::textsFit()
     PanelBlocks blocks;
     PanelHost host(blocks);
     QStringList faults;
-    if (withPanel)
-        faults << misfits(host.panel(), {QStringLiteral("lbStationName")});
+    faults << misfits(host.panel(), {QStringLiteral("lbStationName")});
 
     StationSel stations(PanelConfig::readStations(blocks.stations()), nullptr, host.panel());
     stations.show();

@@ -35,63 +35,12 @@
 #include "tests/hostbytes.h"
 #include "tests/hostlibrary.h"
 #include "tests/hostoffsets.h"
+#include "tests/xvfbserver.h"
 
 namespace {
 
 using namespace HostBytes;
 using namespace HostOffsets;
-
-// An Xvfb on a display number it picks itself; its number is in *number.
-// It ends with this process, also when the process is killed.
-pid_t startXvfb(int *number)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(127);
-        char fdText[16];
-        std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", fdText, "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return -1;
-    }
-    char text[32] = {};
-    size_t used = 0;
-    for (int waited = 0; waited < 20 && used < sizeof text - 1 && !std::strchr(text, '\n');) {
-        pollfd entry = {fds[0], POLLIN, 0};
-        const int ready = poll(&entry, 1, 1000);
-        if (ready <= 0) {
-            ++waited;
-            continue;
-        }
-        const ssize_t n = read(fds[0], text + used, sizeof text - 1 - used);
-        if (n <= 0)
-            break;
-        used += size_t(n);
-    }
-    close(fds[0]);
-    if (!std::strchr(text, '\n')) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    *number = std::atoi(text);
-    return pid;
-}
 
 // The host's side of the display: a connection of its own, as the host
 // application has one.
@@ -448,7 +397,7 @@ void TestHostWindow::closeInsideStartCallbackLeavesHostWindow()
 int main(int argc, char **argv)
 {
     int number = -1;
-    const pid_t xvfb = startXvfb(&number);
+    const pid_t xvfb = startXvfb(&number, "1024x768x24");
     if (xvfb <= 0) {
         std::fprintf(stderr, "tst_hostwindow: could not start Xvfb\n");
         return 1;
