@@ -220,18 +220,37 @@ BroadcastSession::Outcome BroadcastSession::sendCommand(bool start)
         return m_broadcasting ? stopSource(m_command.type) : Outcome::Ignored;
     fillCommand();
     m_remainingSeconds = m_config.broadcastSeconds();
-    if (isSource(m_command.type)) {
-        // The countdown and the button-close time belong to this start.
-        const qint64 now = m_clock();
-        m_countdownStart = now;
-        m_countdownSteps = 0;
-        m_countdownRunning = true;
-        m_buttonCloseStart = now;
-        m_buttonCloseRunning = true;
-        m_sourceMask = m_selectionMask;
-        m_sourceStart = m_command;
-    }
-    return fromCall(m_channel.command(true, m_selectionMask, m_command));
+    if (!isSource(m_command.type))
+        return fromCall(m_channel.command(true, m_selectionMask, m_command));
+    // The countdown and the button-close time belong to this start; they
+    // begin when the host has it, however long it waits for another call of
+    // the host or the host keeps its own.
+    m_countdownRunning = false;
+    m_sourceMask = m_selectionMask;
+    m_sourceStart = m_command;
+    const quint64 serial = ++m_sourceStarts;
+    return fromCall(m_channel.command(true, m_selectionMask, m_command,
+                                      [this, serial] { beginCountdown(serial); }));
+}
+
+void BroadcastSession::beginCountdown(quint64 serial)
+{
+    // A start stopped, or followed by another, meanwhile has no countdown.
+    if (isClosed() || !m_broadcasting || serial != m_sourceStarts)
+        return;
+    const qint64 now = m_clock();
+    m_countdownStart = now;
+    m_countdownSteps = 0;
+    m_countdownRunning = true;
+    m_buttonCloseStart = now;
+    m_buttonCloseRunning = true;
+    stateChanged();
+}
+
+void BroadcastSession::stateChanged()
+{
+    if (m_stateChanged)
+        m_stateChanged();
 }
 
 // ---------------------------------------------------------------------------

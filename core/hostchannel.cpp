@@ -54,7 +54,7 @@ bool HostChannel::deliver(Outgoing &entry)
     const CommandCallback command = HostPointers::command(
             entry.kind == Outgoing::Start ? m_config.startCommand() : m_config.stopCommand());
     if (!command)
-        return true;
+        return afterCall(entry);
     // The panel's own mask and record, unless a call on the stack still
     // holds them.
     const int which = entry.command.type == PA_CMD_MONITOR ? 1 : 0;
@@ -70,7 +70,19 @@ bool HostChannel::deliver(Outgoing &entry)
         return false;
     m_maskHeld = !ownMask;
     m_recordHeld[which] = !ownRecord;
-    return true;
+    return afterCall(entry);
+}
+
+// The host has the record: what waited for that runs, unless the host closed
+// the panel meanwhile. False when it deleted the panel.
+bool HostChannel::afterCall(Outgoing &entry)
+{
+    if (!entry.returned || m_closed)
+        return true;
+    const std::shared_ptr<bool> alive = m_alive;
+    const Returned run = std::move(entry.returned);
+    run();
+    return *alive;
 }
 
 template<class Invoke> bool HostChannel::call(Invoke &&invoke)
@@ -113,12 +125,13 @@ HostChannel::Call HostChannel::send(Outgoing &&entry)
 }
 
 HostChannel::Call HostChannel::command(bool start, const SelectionMask &mask,
-                                       const PaCommand &record)
+                                       const PaCommand &record, Returned returned)
 {
     Outgoing entry;
     entry.kind = start ? Outgoing::Start : Outgoing::Stop;
     entry.mask = mask;
     entry.command = record;
+    entry.returned = std::move(returned);
     return send(std::move(entry));
 }
 

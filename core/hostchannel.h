@@ -49,8 +49,13 @@ public:
 
     int32_t hostContext() const { return m_context; }
 
+    // Run once the host's call of a record has returned (or was skipped, the
+    // function being null), unless the panel was closed or deleted meanwhile.
+    using Returned = std::function<void()>;
+
     // startCommand or stopCommand with a copy of the record and the mask.
-    Call command(bool start, const SelectionMask &mask, const PaCommand &record);
+    Call command(bool start, const SelectionMask &mask, const PaCommand &record,
+                 Returned returned = {});
     // One of the three text message reports.
     Call message(Report report, const PAInfo &record);
 
@@ -74,6 +79,7 @@ private:
         SelectionMask mask = {};
         PaCommand command = {};
         PAInfo message = {};
+        Returned returned;
     };
     struct Told
     {
@@ -85,6 +91,7 @@ private:
     Call send(Outgoing &&entry);
     // Calls the host with entry; false when the panel was deleted meanwhile.
     bool deliver(Outgoing &entry);
+    bool afterCall(Outgoing &entry);
     template<class Invoke> bool call(Invoke &&invoke);
     void remember(const Outgoing &entry);
     Told &toldOf(const PaCommand &command);

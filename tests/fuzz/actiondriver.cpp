@@ -724,6 +724,7 @@ void ActionDriver::hostCommand(bool start, const unsigned char *mask, const void
         --depth;
     }
     checker.handedRecordKept(start, mask, command, maskBytes, record, context);
+    checker.commandReturned(start, record, context);
 }
 
 // The host runs an event loop of its own inside one of the panel's calls (a

@@ -419,6 +419,7 @@ void CoreDriver::hostCommand(bool start, const unsigned char *mask, const void *
     checker.command(start, maskBytes, record, context);
     react(context);
     checker.handedRecordKept(start, mask, command, maskBytes, record, context);
+    checker.commandReturned(start, record, context);
 }
 
 void CoreDriver::hostMessage(int report, const void *record, int32_t context)

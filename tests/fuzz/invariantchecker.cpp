@@ -311,6 +311,18 @@ void InvariantChecker::handedRecordKept(bool start, const unsigned char *mask, c
                      .arg(context));
 }
 
+void InvariantChecker::commandReturned(bool start, const QByteArray &record, int context)
+{
+    auto it = panels.find(context);
+    if (!start || it == panels.end() || record.size() != CommandSize)
+        return;
+    PanelModel &m = *it;
+    // The start of the source that is on, unless it was stopped meanwhile.
+    if (isSource(intAt(record, CommandTypeAt)) && m.source == intAt(record, CommandTypeAt)
+        && m.sourceOnAt < 0)
+        m.sourceOnAt = clock ? clock() : 0;
+}
+
 void InvariantChecker::command(bool start, const QByteArray &mask, const QByteArray &record,
                                int context)
 {
@@ -354,7 +366,7 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
                 fail(what + QStringLiteral(": started while source %1 is on").arg(m->source));
             checkStartValue(*m, type, value, what);
             m->source = type;
-            m->sourceStartedAt = clock ? clock() : 0;
+            m->sourceOnAt = -1;
             m->sourceStart[0] = mask;
             m->sourceStart[1] = record;
             m->sourceStart[0].detach();
@@ -483,18 +495,19 @@ void InvariantChecker::checkCountdowns(qint64 slackMs)
     const qint64 now = clock();
     for (auto it = panels.constBegin(); it != panels.constEnd(); ++it) {
         const PanelModel &m = *it;
-        if (m.phase != PanelModel::Open || !m.source || !m.config->commandsSeen())
+        if (m.phase != PanelModel::Open || !m.source || m.sourceOnAt < 0
+            || !m.config->commandsSeen())
             continue;
         // A count of 0 or below stops the source with the first step.
         const qint64 seconds = std::max(1, m.config->broadcastSeconds());
         if (seconds > 24 * 3600)
             continue;
-        if (now - m.sourceStartedAt > seconds * 1000 + slackMs)
+        if (now - m.sourceOnAt > seconds * 1000 + slackMs)
             fail(QStringLiteral("panel %1: source %2 is still on %3 ms after its start, its "
                                 "countdown of %4 s has run out")
                          .arg(it.key())
                          .arg(m.source)
-                         .arg(now - m.sourceStartedAt)
+                         .arg(now - m.sourceOnAt)
                          .arg(seconds));
     }
 }

@@ -29,7 +29,9 @@ public:
         const HostConfig *config = nullptr;
         enum Phase { Open, Closing, Closed } phase = Open;
         int source = 0; // the type of the source that is on, 0 for none
-        qint64 sourceStartedAt = 0; // by the clock, when the host heard its start
+        // By the clock, when the host's call of its start returned: the source
+        // is on for its count from then. -1 while that call is on the stack.
+        qint64 sourceOnAt = -1;
         bool monitoring = false;
         // The mask and record of the start of the source and of monitoring
         // that are on: their stops go with the same bytes, value 0.
@@ -47,8 +49,9 @@ public:
     // checkCountdowns() work.
     using Clock = std::function<qint64()>;
     void setClock(Clock clock) { this->clock = std::move(clock); }
-    // Once nothing of the host is on the stack: every source the host heard
-    // start has had its stop by the end of its countdown (and slackMs).
+    // Once nothing of the host is on the stack: every source the host has
+    // had the start of has had its stop by the end of its countdown, counted
+    // from the return of its start's call (and slackMs).
     void checkCountdowns(qint64 slackMs);
 
     // A panel was created with hostContext context from config.
@@ -68,6 +71,8 @@ public:
     void handedRecordKept(bool start, const unsigned char *mask, const void *record,
                           const QByteArray &maskBefore, const QByteArray &recordBefore,
                           int context);
+    // The host's call of a command with this record has returned.
+    void commandReturned(bool start, const QByteArray &record, int context);
     enum MessageReport { Added, Modified, Deleted };
     void message(MessageReport report, const QByteArray &record, int context);
 
