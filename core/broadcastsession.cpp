@@ -300,6 +300,9 @@ BroadcastSession::Outcome BroadcastSession::stopSource(int type)
     m_countdownRunning = false;
     m_command = m_sourceStart;
     m_command.value = 0;
+    // The panel is idle again before the host hears the stop: a host that
+    // asks its operator something in there finds every source to start.
+    stateChanged();
     return fromCall(m_channel.command(false, m_sourceMask, m_command));
 }
 

@@ -177,9 +177,10 @@ public:
     const StatusRecord &status() const { return m_status; }
 
     // ---- The view
-    // Run when the state changed outside an action the view asked for: when
-    // a countdown begins (its start's call has returned). The view shows the
-    // state at once.
+    // Run when the state changed outside an action the view asked for, or
+    // before the host hears of it: when a countdown begins (its start's call
+    // has returned), and when a source is stopped, before its stop reaches
+    // the host. The view shows the state at once.
     void setStateChanged(std::function<void()> changed) { m_stateChanged = std::move(changed); }
 
     // ---- Closing

@@ -48,6 +48,8 @@ private slots:
     void operatorStopEndsCountdown();
     void countdownOfAStartThatWaited_data();
     void countdownOfAStartThatWaited();
+    void idleBeforeTheHostHearsTheStop_data();
+    void idleBeforeTheHostHearsTheStop();
     void stopGoesWhereItsStartWent_data();
     void stopGoesWhereItsStartWent();
     void volumeStartsNoTimer();
@@ -493,6 +495,53 @@ void TestPanelCommand::countdownOfAStartThatWaited()
     TestClock::advance(1000);
     panel->on_timeout();
     QCOMPARE(HostRecorder::commands().last().kind, HostCall::Stop);
+}
+
+void TestPanelCommand::idleBeforeTheHostHearsTheStop_data()
+{
+    QTest::addColumn<bool>("byCountdown");
+    QTest::newRow("the operator's stop") << false;
+    QTest::newRow("the countdown's stop") << true;
+}
+
+void TestPanelCommand::idleBeforeTheHostHearsTheStop()
+{
+    // A host that asks its operator something inside the stop finds a panel
+    // on which every source can be started again.
+    QFETCH(bool, byCountdown);
+    Ready ready;
+    prepare(ready, 1);
+    MainForm *panel = ready.host->panel();
+    ready.host->click("btnOpenFAS");
+    QStringList lockedWhileStopping;
+    bool stopped = false;
+    HostRecorder::hook() = [&](const HostCall &call) {
+        if (call.kind != HostCall::Stop)
+            return;
+        stopped = true;
+        for (QPushButton *button : panel->findChildren<QPushButton *>()) {
+            const QString name = button->objectName();
+            if ((name.startsWith(QLatin1String("btnOpen"))
+                 || name.startsWith(QLatin1String("btnClose")))
+                && !button->isEnabled())
+                lockedWhileStopping.append(name);
+        }
+        for (const char *name : {"cbxBroadcastNum", "horizSliderVolume", "teInformationEdit"}) {
+            if (!ready.host->widget<QWidget>(name)->isEnabled())
+                lockedWhileStopping.append(QLatin1String(name));
+        }
+        if (!ready.host->widget<QLabel>("lbFASTime")->isHidden())
+            lockedWhileStopping.append(QStringLiteral("lbFASTime shown"));
+    };
+    if (byCountdown) {
+        TestClock::advance(1000);
+        panel->on_timeout();
+    } else {
+        ready.host->click("btnCloseFAS");
+    }
+    HostRecorder::hook() = nullptr;
+    QVERIFY(stopped);
+    QCOMPARE(lockedWhileStopping, QStringList());
 }
 
 void TestPanelCommand::stopGoesWhereItsStartWent_data()
