@@ -180,10 +180,14 @@ BroadcastSession::Outcome BroadcastSession::checkSelection() const
     const bool unaddressable = m_config.stationLocked() && !m_stationBits.contains('1');
     if (m_selectedStationNames.isEmpty() || unaddressable)
         return Outcome::NoStation;
-    if (std::none_of(std::begin(m_zoneChecked), std::end(m_zoneChecked),
-                     [](bool checked) { return checked; }))
-        return Outcome::NoZone;
-    return Outcome::Done;
+    // Only a checked box that is shown gives the record a zone: the boxes of
+    // no zone ("all zones" checks them too), a panel not filled yet or one
+    // that is hidden give none.
+    for (int box = 1; box <= PA_MAX_ZONES; ++box) {
+        if (isZoneBoxShown(box) && m_zoneChecked[box - 1])
+            return Outcome::Done;
+    }
+    return Outcome::NoZone;
 }
 
 // ---------------------------------------------------------------------------

@@ -113,7 +113,8 @@ public:
     void setZoneChecked(int box, bool checked);
     bool isZoneChecked(int box) const;
     const SelectionMask &selectionMask() const { return m_selectionMask; }
-    // NoStation, NoZone or Done.
+    // NoStation, NoZone or Done: a start needs a station and a zone box that
+    // is shown and checked.
     Outcome checkSelection() const;
 
     // ---- Sources, monitoring and volume

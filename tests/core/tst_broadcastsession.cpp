@@ -68,6 +68,8 @@ private slots:
     void countdownBeginsWhenTheHostHasTheStart();
     void volumeWithinItsRange_data();
     void volumeWithinItsRange();
+    void noStartWithoutAZoneItShows_data();
+    void noStartWithoutAZoneItShows();
 };
 
 void TestBroadcastSession::init()
@@ -283,6 +285,45 @@ void TestBroadcastSession::volumeWithinItsRange()
     QCOMPARE(CoreHost::calls().size(), 1);
     QCOMPARE(CoreHost::calls().at(0).type, PA_CMD_VOLUME);
     QCOMPARE(CoreHost::calls().at(0).value, sent);
+}
+
+void TestBroadcastSession::noStartWithoutAZoneItShows_data()
+{
+    // Every zone box is checked (the operator's "all zones" checks the hidden
+    // ones too), but the record would carry no zone.
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("before the panel is filled") << QStringLiteral("unfilled");
+    QTest::newRow("only the boxes of no zone") << QStringLiteral("hidden boxes");
+    QTest::newRow("the panel hidden") << QStringLiteral("hidden panel");
+}
+
+void TestBroadcastSession::noStartWithoutAZoneItShows()
+{
+    QFETCH(QString, situation);
+    std::unique_ptr<BroadcastSession> session;
+    if (situation == QLatin1String("unfilled")) {
+        session = std::make_unique<BroadcastSession>(CoreHost::config(), 5, [] { return now(); });
+        session->setShown(true);
+        const StationSelection both =
+                StationSelection::of(session->config().stations(), [](int) { return true; });
+        session->selectStations(both.stationBits, both.names);
+    } else {
+        session = readySession();
+        session->setZoneChecked(1, false);
+        session->setZoneChecked(3, false);
+        if (situation == QLatin1String("hidden panel"))
+            session->setShown(false);
+    }
+    for (int box = 1; box <= PA_MAX_ZONES; ++box) {
+        if (situation != QLatin1String("hidden boxes") || box > 4)
+            session->setZoneChecked(box, true);
+    }
+    QCOMPARE(session->checkSelection(), Outcome::NoZone);
+    for (int type : BroadcastSession::sourceTypes)
+        QCOMPARE(session->startSource(type), Outcome::NoZone);
+    QCOMPARE(session->startMonitoring(), Outcome::NoZone);
+    QCOMPARE(session->sendVolume(50), Outcome::NoZone);
+    QVERIFY(CoreHost::calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBroadcastSession)

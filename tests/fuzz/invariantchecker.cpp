@@ -344,6 +344,13 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
     const bool seen = m->config->commandsSeen();
 
     if (start) {
+        // Every start goes to a station and a zone the panel showed chosen.
+        if (intAt(record, CommandZoneBitsAt) == 0)
+            fail(what + QStringLiteral(": a start without a zone"));
+        const QByteArray hex = GbCheck::field(record.constData() + CommandStationHexAt,
+                                              CommandStationHexSize, nullptr);
+        if (hex.count('0') == hex.size())
+            fail(what + QStringLiteral(": a start without a station"));
         if (m->phase == PanelModel::Closing)
             fail(what + QStringLiteral(": a start while the panel is being closed"));
         if (type == 5) {

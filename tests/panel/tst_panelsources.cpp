@@ -31,6 +31,8 @@ private slots:
     void stopWithoutSource();
     void secondStartRefused();
     void startRefusedWithoutZone();
+    void startRefusedWithOnlyTheBoxesOfNoZone_data();
+    void startRefusedWithOnlyTheBoxesOfNoZone();
     void monitoringBesideSource();
     void monitoringStopWithoutSelection();
     void monitoringStopWhenOff();
@@ -281,6 +283,29 @@ void TestPanelSources::startRefusedWithoutZone()
     QVERIFY(HostRecorder::calls().isEmpty());
     QVERIFY(!ready.host->panel()->session().isBroadcasting());
     QVERIFY(ready.host->widget<QPushButton>("btnOpenFAS")->isEnabled());
+}
+
+void TestPanelSources::startRefusedWithOnlyTheBoxesOfNoZone_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("fire alarm") << QStringLiteral("btnOpenFAS");
+    QTest::newRow("monitoring") << QStringLiteral("btnOpenListen");
+}
+
+void TestPanelSources::startRefusedWithOnlyTheBoxesOfNoZone()
+{
+    // "All zones" checks the five hidden boxes of no zone as well; with the
+    // three shown ones unticked again a start would carry no zone.
+    QFETCH(QString, button);
+    Ready ready;
+    prepare(ready);
+    ready.host->widget<QPushButton>("btnSelectRegionAll")->click();
+    for (const char *name : {"chk1", "chk2", "chk3"})
+        ready.host->widget<QCheckBox>(name)->setChecked(false);
+    ModalWatch watch;
+    ready.host->click(button.toLatin1().constData());
+    QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择区域！请先选择区域。")});
+    QVERIFY(HostRecorder::calls().isEmpty());
 }
 
 void TestPanelSources::monitoringBesideSource()
