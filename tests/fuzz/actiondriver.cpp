@@ -461,15 +461,24 @@ void ActionDriver::clickButton(Panel &p)
     const Qt::MouseButton mouse = entropy.oneIn(16) ? Qt::RightButton : Qt::LeftButton;
     if (!button || !button->isVisible())
         return;
-    // The stop of the source the panel shows on: its start button is locked.
-    const QString stopped = QLatin1String(name).startsWith(QLatin1String("btnClose"))
-            ? QLatin1String(name).mid(8)
-            : QString();
-    auto *open = stopped.isEmpty() || stopped == QLatin1String("Listen")
-            ? nullptr
-            : p.panel->findChild<QAbstractButton *>(QStringLiteral("btnOpen") + stopped);
-    if (mouse == Qt::LeftButton && button->isEnabled() && open && !open->isEnabled())
-        checker.stopAsked(p.context);
+    // The operator stops the source that is on: the host may hear it before
+    // the end of its count.
+    static const struct
+    {
+        const char *button;
+        int type;
+    } stops[] = {{"btnCloseFAS", 6},
+                 {"btnCloseMicrophone", 2},
+                 {"btnClosePreRecord", 1},
+                 {"btnCloseBGMusic", 4},
+                 {"btnCloseInformation", 7}};
+    int running = 0;
+    for (const auto &stop : stops) {
+        if (mouse == Qt::LeftButton && button->isEnabled() && !std::strcmp(name, stop.button)
+            && QMetaObject::invokeMethod(p.panel, "runningSource", Q_RETURN_ARG(int, running))
+            && running == stop.type)
+            checker.stopAsked(p.context);
+    }
     pressRelease(button, centre(button), mouse);
 }
 
