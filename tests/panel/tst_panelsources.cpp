@@ -31,6 +31,7 @@ private slots:
     void stopWithoutSource();
     void secondStartRefused();
     void startRefusedWithoutZone();
+    void noStartBeforeThePanelIsFilled();
     void startRefusedWithOnlyTheBoxesOfNoZone_data();
     void startRefusedWithOnlyTheBoxesOfNoZone();
     void monitoringBesideSource();
@@ -283,6 +284,27 @@ void TestPanelSources::startRefusedWithoutZone()
     QVERIFY(HostRecorder::calls().isEmpty());
     QVERIFY(!ready.host->panel()->session().isBroadcasting());
     QVERIFY(ready.host->widget<QPushButton>("btnOpenFAS")->isEnabled());
+}
+
+void TestPanelSources::noStartBeforeThePanelIsFilled()
+{
+    // Shown, but not filled yet: no play counts, no zone box shown. The
+    // operator chooses stations and "all zones" and starts the fire alarm
+    // before the panel has filled itself: nothing goes out (it would carry
+    // play count 0 and no zone).
+    PanelBlocks blocks;
+    blocks.addStation(1, "S1");
+    blocks.addZone(1, "Z1");
+    blocks.addZone(2, "Z2");
+    PanelHost host(blocks, 77, false);
+    host.container()->show();
+    QCOMPARE(host.widget<QComboBox>("cbxBroadcastNum")->count(), 0);
+    host.selectStations("1", {QStringLiteral("S1")});
+    host.widget<QPushButton>("btnSelectRegionAll")->click();
+    ModalWatch watch;
+    host.click("btnOpenFAS");
+    QVERIFY(HostRecorder::calls().isEmpty());
+    QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择区域！请先选择区域。")});
 }
 
 void TestPanelSources::startRefusedWithOnlyTheBoxesOfNoZone_data()
