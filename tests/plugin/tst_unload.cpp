@@ -10,8 +10,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <QProcess>
+
 #include <dlfcn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -55,6 +56,9 @@ int32_t &closeInsideStartOf()
     return key;
 }
 
+// The argument that makes the test program the host of unloadedInsideACall.
+const char unloadingHost[] = "--unloading-host";
+
 // A host that unloads the library inside the start's call, reads what it was
 // handed and ends the process there: it cannot return into the library.
 bool &unloadInsideStart()
@@ -71,11 +75,15 @@ bool &unloadInsideStart()
     std::memcpy(recordBefore, command, sizeof recordBefore);
     const int before = calls().size();
     const int closed = dlclose(loaded()->library);
-    // What the library freed is taken again and written over.
+#ifndef __SANITIZE_ADDRESS__
+    // What the library freed is taken again and written over. (The sanitizer
+    // reports a read of freed memory itself; its allocations would walk the
+    // stack through the library's frames, whose unwinding tables are gone.)
     for (size_t size = 16; size <= 65536; size *= 2) {
         for (int i = 0; i < 64; ++i)
             std::memset(std::malloc(size), 0x5a, size);
     }
+#endif
     // The stop of the source came while the library was unloaded, and the
     // mask and record handed to this call are still as they were.
     const bool stopped = calls().size() == before + 1 && !calls().last().start
@@ -249,24 +257,56 @@ void TestUnload::unloadedInsideACall()
 {
     // The host dlcloses the library inside the fire alarm's start: the stop
     // goes out, and what the host was handed stays readable until its call
-    // returns (which the host must never let it do: the code is gone).
-    OwnStationBlocks blocks = ownStation(host);
-    QWidget *panel = show(4, blocks, 14);
-    QVERIFY(panel);
-    panel->findChild<QCheckBox *>(QStringLiteral("chk1"))->setChecked(true);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        unloadInsideStart() = true;
-        button(panel, "btnOpenFAS")->click();
-        _exit(2); // the start never came
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status), "the host ended by a signal");
-    QCOMPARE(WEXITSTATUS(status), 0);
-    host.closeDialog(4);
+    // returns (which the host must never let it do: the code is gone). A
+    // process of its own plays that host.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The sanitizer's own unwinder, on every allocation, would read the
+    // unwinding tables of the unloaded library's frames; the frame pointers
+    // are still there.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":fast_unwind_on_malloc=1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(unloadingHost)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 }
 
-QTEST_MAIN(TestUnload)
+// The host of unloadedInsideACall: it shows a panel, starts the fire alarm
+// and unloads the library inside the start's call, where it ends.
+int unloadInsideACall()
+{
+    HostLibrary host = {};
+    hostLibraryOpen(&host, qgetenv("PAPANEL_PLUGIN").constData());
+    if (!host.library || !hostLibraryComplete(&host))
+        return 6;
+    loaded() = &host;
+    OwnStationBlocks blocks = ownStation(host);
+    const WindowPlacement place = {4, 0, 0, 960, 711};
+    if (!host.showDialog(&place, asRecord<StationConfigBlock>(blocks.stations),
+                         asRecord<ZoneConfigBlock>(blocks.zones),
+                         asRecord<AudioConfigBlock>(blocks.audio), 14))
+        return 6;
+    QWidget *panel = containers().value(0);
+    if (!panel || !QTest::qWaitFor([panel] { return filled(panel); }, 10000))
+        return 6;
+    panel->findChild<QCheckBox *>(QStringLiteral("chk1"))->setChecked(true);
+    unloadInsideStart() = true;
+    button(panel, "btnOpenFAS")->click();
+    return 2; // the start never came
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (argc == 2 && std::strcmp(argv[1], unloadingHost) == 0)
+        return unloadInsideACall();
+    TestUnload test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_unload.moc"
