@@ -365,6 +365,9 @@ void ActionDriver::hostCall(const char *where)
                      .arg(at));
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
+        // A coarse timer's end is rounded by the clock's own reading, which
+        // differs from run to run: the seed would not replay the run.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, key, timer] {
             ++depth;
             note(QStringLiteral("host timer fires"));
