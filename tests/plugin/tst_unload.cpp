@@ -10,8 +10,13 @@
 #include <QFile>
 #include <QTest>
 
-#include <dlfcn.h>
+#include <QProcess>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "tests/hostbytes.h"
@@ -51,10 +56,51 @@ int32_t &closeInsideStartOf()
     return key;
 }
 
-void record(bool start, const unsigned char *, void *command, int32_t context)
+// The argument that makes the test program the host of unloadedInsideACall.
+const char unloadingHost[] = "--unloading-host";
+
+// A host that unloads the library inside the start's call, reads what it was
+// handed and ends the process there: it cannot return into the library.
+bool &unloadInsideStart()
+{
+    static bool unload = false;
+    return unload;
+}
+
+[[noreturn]] void unloadAndEnd(const unsigned char *mask, void *command)
+{
+    unsigned char maskBefore[MaskSize];
+    char recordBefore[CommandSize];
+    std::memcpy(maskBefore, mask, sizeof maskBefore);
+    std::memcpy(recordBefore, command, sizeof recordBefore);
+    const int before = calls().size();
+    const int closed = dlclose(loaded()->library);
+#ifndef __SANITIZE_ADDRESS__
+    // What the library freed is taken again and written over. (The sanitizer
+    // reports a read of freed memory itself; its allocations would walk the
+    // stack through the library's frames, whose unwinding tables are gone.)
+    for (size_t size = 16; size <= 65536; size *= 2) {
+        for (int i = 0; i < 64; ++i)
+            std::memset(std::malloc(size), 0x5a, size);
+    }
+#endif
+    // The stop of the source came while the library was unloaded, and the
+    // mask and record handed to this call are still as they were.
+    const bool stopped = calls().size() == before + 1 && !calls().last().start
+            && calls().last().type == 6 && calls().last().value == 0;
+    const bool kept = std::memcmp(maskBefore, mask, sizeof maskBefore) == 0
+            && std::memcmp(recordBefore, command, sizeof recordBefore) == 0;
+    _exit(closed != 0 ? 3 : !stopped ? 4 : !kept ? 5 : 0);
+}
+
+void record(bool start, const unsigned char *mask, void *command, int32_t context)
 {
     const QByteArray bytes(static_cast<const char *>(command), CommandSize);
     calls().append({start, intAt(bytes, CommandTypeAt), intAt(bytes, CommandValueAt), context});
+    if (start && unloadInsideStart()) {
+        unloadInsideStart() = false;
+        unloadAndEnd(mask, command);
+    }
     if (start && closeInsideStartOf() && loaded()) {
         const int32_t key = closeInsideStartOf();
         closeInsideStartOf() = 0;
@@ -95,6 +141,7 @@ private slots:
     void cleanup();
     void panelsOpenAtUnload();
     void panelClosedInsideItsCallThenUnload();
+    void unloadedInsideACall();
 
 private:
     void load();
@@ -206,5 +253,60 @@ void TestUnload::panelClosedInsideItsCallThenUnload()
     QVERIFY(calls().isEmpty());
 }
 
-QTEST_MAIN(TestUnload)
+void TestUnload::unloadedInsideACall()
+{
+    // The host dlcloses the library inside the fire alarm's start: the stop
+    // goes out, and what the host was handed stays readable until its call
+    // returns (which the host must never let it do: the code is gone). A
+    // process of its own plays that host.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The sanitizer's own unwinder, on every allocation, would read the
+    // unwinding tables of the unloaded library's frames; the frame pointers
+    // are still there.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":fast_unwind_on_malloc=1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(unloadingHost)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+// The host of unloadedInsideACall: it shows a panel, starts the fire alarm
+// and unloads the library inside the start's call, where it ends.
+int unloadInsideACall()
+{
+    HostLibrary host = {};
+    hostLibraryOpen(&host, qgetenv("PAPANEL_PLUGIN").constData());
+    if (!host.library || !hostLibraryComplete(&host))
+        return 6;
+    loaded() = &host;
+    OwnStationBlocks blocks = ownStation(host);
+    const WindowPlacement place = {4, 0, 0, 960, 711};
+    if (!host.showDialog(&place, asRecord<StationConfigBlock>(blocks.stations),
+                         asRecord<ZoneConfigBlock>(blocks.zones),
+                         asRecord<AudioConfigBlock>(blocks.audio), 14))
+        return 6;
+    QWidget *panel = containers().value(0);
+    if (!panel || !QTest::qWaitFor([panel] { return filled(panel); }, 10000))
+        return 6;
+    panel->findChild<QCheckBox *>(QStringLiteral("chk1"))->setChecked(true);
+    unloadInsideStart() = true;
+    button(panel, "btnOpenFAS")->click();
+    return 2; // the start never came
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (argc == 2 && std::strcmp(argv[1], unloadingHost) == 0)
+        return unloadInsideACall();
+    TestUnload test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_unload.moc"
