@@ -180,10 +180,14 @@ BroadcastSession::Outcome BroadcastSession::checkSelection() const
     const bool unaddressable = m_config.stationLocked() && !m_stationBits.contains('1');
     if (m_selectedStationNames.isEmpty() || unaddressable)
         return Outcome::NoStation;
-    if (std::none_of(std::begin(m_zoneChecked), std::end(m_zoneChecked),
-                     [](bool checked) { return checked; }))
-        return Outcome::NoZone;
-    return Outcome::Done;
+    // Only a checked box that is shown gives the record a zone: the boxes of
+    // no zone ("all zones" checks them too), a panel not filled yet or one
+    // that is hidden give none.
+    for (int box = 1; box <= PA_MAX_ZONES; ++box) {
+        if (isZoneBoxShown(box) && m_zoneChecked[box - 1])
+            return Outcome::Done;
+    }
+    return Outcome::NoZone;
 }
 
 // ---------------------------------------------------------------------------
@@ -220,18 +224,37 @@ BroadcastSession::Outcome BroadcastSession::sendCommand(bool start)
         return m_broadcasting ? stopSource(m_command.type) : Outcome::Ignored;
     fillCommand();
     m_remainingSeconds = m_config.broadcastSeconds();
-    if (isSource(m_command.type)) {
-        // The countdown and the button-close time belong to this start.
-        const qint64 now = m_clock();
-        m_countdownStart = now;
-        m_countdownSteps = 0;
-        m_countdownRunning = true;
-        m_buttonCloseStart = now;
-        m_buttonCloseRunning = true;
-        m_sourceMask = m_selectionMask;
-        m_sourceStart = m_command;
-    }
-    return fromCall(m_channel.command(true, m_selectionMask, m_command));
+    if (!isSource(m_command.type))
+        return fromCall(m_channel.command(true, m_selectionMask, m_command));
+    // The countdown and the button-close time belong to this start; they
+    // begin when the host has it, however long it waits for another call of
+    // the host or the host keeps its own.
+    m_countdownRunning = false;
+    m_sourceMask = m_selectionMask;
+    m_sourceStart = m_command;
+    const quint64 serial = ++m_sourceStarts;
+    return fromCall(m_channel.command(true, m_selectionMask, m_command,
+                                      [this, serial] { beginCountdown(serial); }));
+}
+
+void BroadcastSession::beginCountdown(quint64 serial)
+{
+    // A start stopped, or followed by another, meanwhile has no countdown.
+    if (isClosed() || !m_broadcasting || serial != m_sourceStarts)
+        return;
+    const qint64 now = m_clock();
+    m_countdownStart = now;
+    m_countdownSteps = 0;
+    m_countdownRunning = true;
+    m_buttonCloseStart = now;
+    m_buttonCloseRunning = true;
+    stateChanged();
+}
+
+void BroadcastSession::stateChanged()
+{
+    if (m_stateChanged)
+        m_stateChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -281,6 +304,9 @@ BroadcastSession::Outcome BroadcastSession::stopSource(int type)
     m_countdownRunning = false;
     m_command = m_sourceStart;
     m_command.value = 0;
+    // The panel is idle again before the host hears the stop: a host that
+    // asks its operator something in there finds every source to start.
+    stateChanged();
     return fromCall(m_channel.command(false, m_sourceMask, m_command));
 }
 

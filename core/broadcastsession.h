@@ -113,7 +113,8 @@ public:
     void setZoneChecked(int box, bool checked);
     bool isZoneChecked(int box) const;
     const SelectionMask &selectionMask() const { return m_selectionMask; }
-    // NoStation, NoZone or Done.
+    // NoStation, NoZone or Done: a start needs a station and a zone box that
+    // is shown and checked.
     Outcome checkSelection() const;
 
     // ---- Sources, monitoring and volume
@@ -140,8 +141,13 @@ public:
     const PaCommand &listenCommand() const { return m_listenCommand; }
 
     // ---- Time
+    // A source's countdown (and the button-close time) begins when the host
+    // has its start: once the host's startCommand has returned, also for a
+    // start that waited for another call of the host to return. Until then the
+    // source is on and its count stands at broadcastSeconds.
     // The countdown's steps that are due: step n comes n seconds after the
-    // start, however late the tick; the step that reaches 0 stops the source.
+    // countdown began, however late the tick; the step that reaches 0 stops
+    // the source.
     Outcome tick();
     // Milliseconds until the next step is due; -1 while no countdown runs.
     qint64 nextStepInMs() const;
@@ -171,6 +177,13 @@ public:
     void setStatus(const StatusRecord &record) { m_status = record; }
     const StatusRecord &status() const { return m_status; }
 
+    // ---- The view
+    // Run when the state changed outside an action the view asked for, or
+    // before the host hears of it: when a countdown begins (its start's call
+    // has returned), and when a source is stopped, before its stop reaches
+    // the host. The view shows the state at once.
+    void setStateChanged(std::function<void()> changed) { m_stateChanged = std::move(changed); }
+
     // ---- Closing
     // Closes the panel: what is on stops (monitoring first, then the source)
     // and nothing else reaches the host from then on. False when the panel was
@@ -181,6 +194,8 @@ private:
     Outcome fromCall(HostChannel::Call call) const;
     OwnStationReport selectOwnStation();
     bool fillListenCommand(int value, Outcome &refused);
+    void beginCountdown(quint64 serial);
+    void stateChanged();
 
     PanelConfig m_config;
     HostChannel m_channel;
@@ -211,6 +226,9 @@ private:
     SelectionMask m_sourceMask = {};
     SelectionMask m_listenMask = {};
 
+    // The source starts asked for so far: only the last one's countdown may
+    // begin when its call returns.
+    quint64 m_sourceStarts = 0;
     bool m_countdownRunning = false;
     qint64 m_countdownStart = 0;
     qint64 m_countdownSteps = 0;
@@ -219,6 +237,7 @@ private:
     qint64 m_buttonCloseStart = 0;
 
     StatusRecord m_status = {};
+    std::function<void()> m_stateChanged;
 };
 
 #endif // PAPANEL_BROADCASTSESSION_H

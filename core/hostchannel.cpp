@@ -8,12 +8,12 @@
 HostChannel::HostChannel(const PanelConfig &config, int32_t hostContext)
     : m_config(config)
     , m_context(hostContext)
-    , m_alive(std::make_shared<bool>(true))
+    , m_handed(std::make_shared<Handed>())
 { }
 
 HostChannel::~HostChannel()
 {
-    *m_alive = false;
+    m_handed->alive = false;
 }
 
 void HostChannel::setCallHooks(std::function<void()> entered, std::function<void()> left)
@@ -49,43 +49,57 @@ bool HostChannel::deliver(Outgoing &entry)
                 : entry.report == Modified             ? m_config.textMessageModified()
                                                        : m_config.textMessageDeleted();
         const TextMessageCallback report = HostPointers::textMessage(slot);
-        return !report || call([&] { report(entry.message, m_context); });
+        return !report || call(m_handed, [&] { report(entry.message, m_context); });
     }
     const CommandCallback command = HostPointers::command(
             entry.kind == Outgoing::Start ? m_config.startCommand() : m_config.stopCommand());
     if (!command)
-        return true;
+        return afterCall(entry);
     // The panel's own mask and record, unless a call on the stack still
-    // holds them.
+    // holds them. The call keeps them: a host that deletes the panel in
+    // there (unloading the library, say) still reads what it was handed.
+    const std::shared_ptr<Handed> handed = m_handed;
     const int which = entry.command.type == PA_CMD_MONITOR ? 1 : 0;
-    const bool ownMask = !m_maskHeld;
-    const bool ownRecord = !m_recordHeld[which];
-    SelectionMask *mask = ownMask ? &m_mask : &entry.mask;
-    PaCommand *record = ownRecord ? &m_records[which] : &entry.command;
+    const bool ownMask = !handed->maskHeld;
+    const bool ownRecord = !handed->recordHeld[which];
+    SelectionMask *mask = ownMask ? &handed->mask : &entry.mask;
+    PaCommand *record = ownRecord ? &handed->records[which] : &entry.command;
     *mask = entry.mask;
     *record = entry.command;
-    m_maskHeld = true;
-    m_recordHeld[which] = true;
-    if (!call([&] { command(mask->bytes, record, m_context); }))
+    handed->maskHeld = true;
+    handed->recordHeld[which] = true;
+    if (!call(handed, [&] { command(mask->bytes, record, m_context); }))
         return false;
-    m_maskHeld = !ownMask;
-    m_recordHeld[which] = !ownRecord;
-    return true;
+    handed->maskHeld = !ownMask;
+    handed->recordHeld[which] = !ownRecord;
+    return afterCall(entry);
 }
 
-template<class Invoke> bool HostChannel::call(Invoke &&invoke)
+// The host has the record: what waited for that runs, unless the host closed
+// the panel meanwhile. False when it deleted the panel.
+bool HostChannel::afterCall(Outgoing &entry)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    if (!entry.returned || m_closed)
+        return true;
+    const std::shared_ptr<Handed> handed = m_handed;
+    const Returned run = std::move(entry.returned);
+    run();
+    return handed->alive;
+}
+
+// handed: the channel's, kept for the call's length.
+template<class Invoke> bool HostChannel::call(std::shared_ptr<Handed> handed, Invoke &&invoke)
+{
     ++m_depth;
     if (m_entered)
         m_entered();
     invoke();
-    if (!*alive)
+    if (!handed->alive)
         return false;
     --m_depth;
     if (m_left)
         m_left();
-    return *alive;
+    return handed->alive;
 }
 
 HostChannel::Call HostChannel::send(Outgoing &&entry)
@@ -113,12 +127,13 @@ HostChannel::Call HostChannel::send(Outgoing &&entry)
 }
 
 HostChannel::Call HostChannel::command(bool start, const SelectionMask &mask,
-                                       const PaCommand &record)
+                                       const PaCommand &record, Returned returned)
 {
     Outgoing entry;
     entry.kind = start ? Outgoing::Start : Outgoing::Stop;
     entry.mask = mask;
     entry.command = record;
+    entry.returned = std::move(returned);
     return send(std::move(entry));
 }
 

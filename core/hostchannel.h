@@ -49,8 +49,13 @@ public:
 
     int32_t hostContext() const { return m_context; }
 
+    // Run once the host's call of a record has returned (or was skipped, the
+    // function being null), unless the panel was closed or deleted meanwhile.
+    using Returned = std::function<void()>;
+
     // startCommand or stopCommand with a copy of the record and the mask.
-    Call command(bool start, const SelectionMask &mask, const PaCommand &record);
+    Call command(bool start, const SelectionMask &mask, const PaCommand &record,
+                 Returned returned = {});
     // One of the three text message reports.
     Call message(Report report, const PAInfo &record);
 
@@ -74,6 +79,7 @@ private:
         SelectionMask mask = {};
         PaCommand command = {};
         PAInfo message = {};
+        Returned returned;
     };
     struct Told
     {
@@ -82,10 +88,24 @@ private:
         PaCommand start = {};
     };
 
+    // What the channel shares with its calls on the stack: whether it is
+    // still there, and the records the host is handed (with whether a call
+    // holds each), which outlive the channel until the last of those calls
+    // has returned.
+    struct Handed
+    {
+        bool alive = true;
+        SelectionMask mask = {};
+        PaCommand records[2] = {}; // the sources and the volume; monitoring
+        bool maskHeld = false;
+        bool recordHeld[2] = {false, false};
+    };
+
     Call send(Outgoing &&entry);
     // Calls the host with entry; false when the panel was deleted meanwhile.
     bool deliver(Outgoing &entry);
-    template<class Invoke> bool call(Invoke &&invoke);
+    bool afterCall(Outgoing &entry);
+    template<class Invoke> bool call(std::shared_ptr<Handed> handed, Invoke &&invoke);
     void remember(const Outgoing &entry);
     Told &toldOf(const PaCommand &command);
 
@@ -95,18 +115,11 @@ private:
     bool m_flushing = false;
     int m_depth = 0;
     std::deque<Outgoing> m_queue;
-    // The records the host is handed, and whether a call holds each.
-    SelectionMask m_mask = {};
-    PaCommand m_records[2] = {}; // the sources and the volume; monitoring
-    bool m_maskHeld = false;
-    bool m_recordHeld[2] = {false, false};
     Told m_toldMonitoring;
     Told m_toldSource;
     std::function<void()> m_entered;
     std::function<void()> m_left;
-    // Shared with the calls on the stack, which find it false once the
-    // channel is gone.
-    std::shared_ptr<bool> m_alive;
+    std::shared_ptr<Handed> m_handed;
 };
 
 #endif // PAPANEL_HOSTCHANNEL_H

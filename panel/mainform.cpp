@@ -44,6 +44,12 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     // none of them is on the stack.
     m_session.channel().setCallHooks([this] { dialogs.keeper().enter(); },
                                      [this] { dialogs.keeper().leave(); });
+    // A countdown that begins when its start's call returns runs its timer; a
+    // stopped source's row is idle before the host hears the stop.
+    m_session.setStateChanged([this] {
+        rows.show(m_session);
+        timers->follow(m_session);
+    });
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
     ButtonStyle::button(ButtonStyle::activeColour, activeButtonStyle, sizeof activeButtonStyle);

@@ -72,6 +72,8 @@ public:
     Q_INVOKABLE int textMessageCount() const { return m_session.messages().size(); }
     Q_INVOKABLE int context() const { return m_session.channel().hostContext(); }
     Q_INVOKABLE QByteArray statusBytes() const;
+    // The type of the source that is on, 0 for none.
+    Q_INVOKABLE int runningSource() const { return m_session.runningSource(); }
 
     // The identifier test of a new text message against the sorted identifiers
     // in use.

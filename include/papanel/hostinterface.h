@@ -41,7 +41,9 @@
  * out, in order, once that function has returned.
  *
  * Close every panel (CloseDialog) before unloading the library; panels still
- * open when it is unloaded are closed as CloseDialog closes them.
+ * open when it is unloaded are closed as CloseDialog closes them. Never unload
+ * it from inside one of its calls of the host's functions, nor while one of
+ * its dialogs is open: those calls would return into code that is gone.
  *
  * A host that loads the library with dlopen or LoadLibrary and looks the
  * exports up by name keeps them in pointers of the Pa...Fn types below.

@@ -64,8 +64,12 @@ private slots:
     void closedInsideACall();
     void reportsWaitingAtCloseGoBeforeTheStops();
     void noStaleCountdown();
+    void countdownBeginsWhenTheHostHasTheStart_data();
+    void countdownBeginsWhenTheHostHasTheStart();
     void volumeWithinItsRange_data();
     void volumeWithinItsRange();
+    void noStartWithoutAZoneItShows_data();
+    void noStartWithoutAZoneItShows();
 };
 
 void TestBroadcastSession::init()
@@ -190,6 +194,77 @@ void TestBroadcastSession::noStaleCountdown()
     QCOMPARE(kinds(), (QList<int>{2, -2, 5}));
 }
 
+void TestBroadcastSession::countdownBeginsWhenTheHostHasTheStart_data()
+{
+    // heldMs: how long the host keeps the fire alarm's start (or, when
+    // behindMonitoring, monitoring's start, inside which the operator starts
+    // the fire alarm 100 ms in).
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<bool>("behindMonitoring");
+    QTest::newRow("the host keeps the start 2 s") << 3 << 2000 << false;
+    QTest::newRow("the host keeps the start 2 s, a count of 1") << 1 << 2000 << false;
+    QTest::newRow("the start waits behind a call of 3 s") << 2 << 3000 << true;
+    QTest::newRow("the start waits behind a call of 1 s") << 2 << 1000 << true;
+}
+
+void TestBroadcastSession::countdownBeginsWhenTheHostHasTheStart()
+{
+    // The host's loop inside a call lets time pass: the countdown and its
+    // steps begin only once the host has the start, so the source is on for
+    // its whole count from then.
+    QFETCH(int, seconds);
+    QFETCH(int, heldMs);
+    QFETCH(bool, behindMonitoring);
+    auto session = readySession(seconds);
+    qint64 returnedAt = -1;
+    Outcome pressed = Outcome::Ignored;
+    CoreHost::inside() = [&](const Call &call) {
+        if (call.kind != Call::Start)
+            return;
+        if (!behindMonitoring || call.type == PA_CMD_MONITOR) {
+            if (behindMonitoring) {
+                now() += 100;
+                pressed = session->startSource(PA_CMD_FIRE_ALARM);
+                // No step while it waits.
+                QCOMPARE(session->nextStepInMs(), qint64(-1));
+                now() += heldMs - 100;
+            } else {
+                now() += heldMs;
+            }
+            QCOMPARE(session->tick(), Outcome::Ignored);
+        }
+        if (call.type == PA_CMD_FIRE_ALARM)
+            returnedAt = now();
+    };
+    if (behindMonitoring) {
+        QCOMPARE(session->startMonitoring(), Outcome::Done);
+        QCOMPARE(pressed, Outcome::Done);
+    } else {
+        QCOMPARE(session->startSource(PA_CMD_FIRE_ALARM), Outcome::Done);
+    }
+    CoreHost::inside() = nullptr;
+    QCOMPARE(returnedAt, qint64(1000 + heldMs));
+    QCOMPARE(session->remainingSeconds(), seconds);
+    QCOMPARE(session->nextStepInMs(), qint64(1000));
+    for (int step = 1; step < seconds; ++step) {
+        now() = returnedAt + step * 1000 - 1;
+        QCOMPARE(session->tick(), Outcome::Ignored);
+        now() += 1;
+        QCOMPARE(session->tick(), Outcome::Done);
+        QCOMPARE(session->remainingSeconds(), seconds - step);
+    }
+    QVERIFY(session->isBroadcasting());
+    now() = returnedAt + seconds * 1000 - 1;
+    QCOMPARE(session->tick(), Outcome::Ignored);
+    QVERIFY(session->isBroadcasting());
+    now() += 1;
+    QCOMPARE(session->tick(), Outcome::Done);
+    QVERIFY(!session->isBroadcasting());
+    QCOMPARE(CoreHost::calls().last().kind, Call::Stop);
+    QCOMPARE(CoreHost::calls().last().type, PA_CMD_FIRE_ALARM);
+}
+
 void TestBroadcastSession::volumeWithinItsRange_data()
 {
     QTest::addColumn<int>("asked");
@@ -210,6 +285,45 @@ void TestBroadcastSession::volumeWithinItsRange()
     QCOMPARE(CoreHost::calls().size(), 1);
     QCOMPARE(CoreHost::calls().at(0).type, PA_CMD_VOLUME);
     QCOMPARE(CoreHost::calls().at(0).value, sent);
+}
+
+void TestBroadcastSession::noStartWithoutAZoneItShows_data()
+{
+    // Every zone box is checked (the operator's "all zones" checks the hidden
+    // ones too), but the record would carry no zone.
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("before the panel is filled") << QStringLiteral("unfilled");
+    QTest::newRow("only the boxes of no zone") << QStringLiteral("hidden boxes");
+    QTest::newRow("the panel hidden") << QStringLiteral("hidden panel");
+}
+
+void TestBroadcastSession::noStartWithoutAZoneItShows()
+{
+    QFETCH(QString, situation);
+    std::unique_ptr<BroadcastSession> session;
+    if (situation == QLatin1String("unfilled")) {
+        session = std::make_unique<BroadcastSession>(CoreHost::config(), 5, [] { return now(); });
+        session->setShown(true);
+        const StationSelection both =
+                StationSelection::of(session->config().stations(), [](int) { return true; });
+        session->selectStations(both.stationBits, both.names);
+    } else {
+        session = readySession();
+        session->setZoneChecked(1, false);
+        session->setZoneChecked(3, false);
+        if (situation == QLatin1String("hidden panel"))
+            session->setShown(false);
+    }
+    for (int box = 1; box <= PA_MAX_ZONES; ++box) {
+        if (situation != QLatin1String("hidden boxes") || box > 4)
+            session->setZoneChecked(box, true);
+    }
+    QCOMPARE(session->checkSelection(), Outcome::NoZone);
+    for (int type : BroadcastSession::sourceTypes)
+        QCOMPARE(session->startSource(type), Outcome::NoZone);
+    QCOMPARE(session->startMonitoring(), Outcome::NoZone);
+    QCOMPARE(session->sendVolume(50), Outcome::NoZone);
+    QVERIFY(CoreHost::calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBroadcastSession)

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <climits>
 #include <cstdio>
@@ -82,7 +83,15 @@ ActionDriver::ActionDriver(HostExports &exports, Entropy &entropy, InvariantChec
                            });
     baseWindows = windowCount();
     qApp->installEventFilter(this);
-    checker.setClock([] { return VirtualClock::timersMs(); });
+#ifdef _WIN32
+    // The timers run on real time there: a countdown's timer may come a step
+    // of the host's loop late.
+    checker.setClock([] { return VirtualClock::timersMs(); }, 1100);
+#else
+    // Time passes to each countdown's next step: a source is on for its
+    // count to within a tenth of a second.
+    checker.setClock([] { return VirtualClock::timersMs(); }, 100);
+#endif
 }
 
 ActionDriver::~ActionDriver()
@@ -107,10 +116,26 @@ QString ActionDriver::recentActions() const
     return recent.join(QLatin1Char('\n'));
 }
 
+// Time passes as a host's loop lets it pass: in steps that end at each
+// countdown step of the panels that is due meanwhile, each followed by the
+// events that are due then.
+void ActionDriver::passTime(int64_t ms)
+{
+    do {
+        int64_t step = ms;
+        for (const Panel &p : qAsConst(panels)) {
+            if (p.countdown && p.countdown->isActive())
+                step = std::min<int64_t>(step, std::max(1, p.countdown->remainingTime()));
+        }
+        VirtualClock::advance(step);
+        ms -= step;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } while (ms > 0);
+}
+
 void ActionDriver::settle(int64_t ms)
 {
-    VirtualClock::advance(ms);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    passTime(ms);
     if (depth == 0 && !QApplication::activeModalWidget())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -175,6 +200,7 @@ bool ActionDriver::openPanel(int32_t key, const std::shared_ptr<HostConfig> &con
     p.context = context;
     p.container = container;
     p.panel = panel;
+    p.countdown = panel ? panel->findChild<QTimer *>(QStringLiteral("countdownTimer")) : nullptr;
     p.config = config;
     panels.append(p);
     const QPointer<QWidget> watched(panel);
@@ -266,7 +292,7 @@ bool ActionDriver::step()
     settle(0);
     widgetChecks.checkQuiet();
     // The countdown's timer may come a step of the host's loop late.
-    checker.checkCountdowns(1100);
+    checker.checkCountdowns();
     return !panels.isEmpty();
 }
 
@@ -378,8 +404,7 @@ void ActionDriver::hostCall(const char *where)
         static const int waits[] = {1, 20, 1000, 1100};
         const int ms = waits[entropy.below(4)];
         note(QStringLiteral("host runs its loop for %1 ms %2").arg(ms).arg(at));
-        VirtualClock::advance(ms);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        passTime(ms);
         break;
     }
     }
@@ -433,8 +458,28 @@ void ActionDriver::clickButton(Panel &p)
                  .arg(QLatin1String(name))
                  .arg(p.key)
                  .arg(button && !button->isEnabled() ? QStringLiteral(" (disabled)") : QString()));
-    if (button && button->isVisible())
-        pressRelease(button, centre(button), entropy.oneIn(16) ? Qt::RightButton : Qt::LeftButton);
+    const Qt::MouseButton mouse = entropy.oneIn(16) ? Qt::RightButton : Qt::LeftButton;
+    if (!button || !button->isVisible())
+        return;
+    // The operator stops the source that is on: the host may hear it before
+    // the end of its count.
+    static const struct
+    {
+        const char *button;
+        int type;
+    } stops[] = {{"btnCloseFAS", 6},
+                 {"btnCloseMicrophone", 2},
+                 {"btnClosePreRecord", 1},
+                 {"btnCloseBGMusic", 4},
+                 {"btnCloseInformation", 7}};
+    int running = 0;
+    for (const auto &stop : stops) {
+        if (mouse == Qt::LeftButton && button->isEnabled() && !std::strcmp(name, stop.button)
+            && QMetaObject::invokeMethod(p.panel, "runningSource", Q_RETURN_ARG(int, running))
+            && running == stop.type)
+            checker.stopAsked(p.context);
+    }
+    pressRelease(button, centre(button), mouse);
 }
 
 void ActionDriver::useSlider(Panel &p)
@@ -496,14 +541,41 @@ void ActionDriver::chooseItem(Panel &p)
     const uint32_t which = entropy.below(4);
     if (which < 3) {
         auto *box = p.panel->findChild<QComboBox *>(QLatin1String(names[which]));
-        if (!box || !box->isEnabled() || !box->isVisible() || box->count() == 0)
+        if (!box || !box->isVisible())
             return;
-        const int index = int(entropy.below(uint32_t(box->count())));
-        note(QStringLiteral("%1 item %2 of key %3")
-                     .arg(QLatin1String(names[which]))
-                     .arg(index)
-                     .arg(p.key));
-        box->setCurrentIndex(index);
+        // What an operator can do with the box: choose an item of its list,
+        // turn the wheel over it or press a key in it. Each keeps one of its
+        // items, and a disabled box takes none of them.
+        const uint32_t how = entropy.below(3);
+        if (how == 0) {
+            if (!box->isEnabled() || box->count() == 0)
+                return;
+            const int index = int(entropy.below(uint32_t(box->count())));
+            note(QStringLiteral("%1 item %2 of key %3")
+                         .arg(QLatin1String(names[which]))
+                         .arg(index)
+                         .arg(p.key));
+            box->setCurrentIndex(index);
+        } else if (how == 1) {
+            const int delta = entropy.oneIn(2) ? 120 : -120;
+            note(QStringLiteral("wheel %1 over %2 of key %3")
+                         .arg(delta)
+                         .arg(QLatin1String(names[which]))
+                         .arg(p.key));
+            const QPoint at = centre(box);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        } else {
+            static const Qt::Key keys[] = {Qt::Key_Up,     Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
+                                           Qt::Key_PageUp, Qt::Key_1,    Qt::Key_2,    Qt::Key_9};
+            const Qt::Key key = keys[entropy.below(8)];
+            note(QStringLiteral("key %1 in %2 of key %3")
+                         .arg(int(key))
+                         .arg(QLatin1String(names[which]))
+                         .arg(p.key));
+            QTest::keyClick(box, key);
+        }
         return;
     }
     auto *list = p.panel->findChild<QListWidget *>(QStringLiteral("lwBroadcastText"));
@@ -708,7 +780,7 @@ void ActionDriver::hostCommand(bool start, const unsigned char *mask, const void
     checker.command(start, maskBytes, record, context);
     if (depth < 3 && entropy.oneIn(uint32_t(options.reactOneIn))) {
         ++depth;
-        const uint32_t how = entropy.below(3);
+        const uint32_t how = entropy.below(4);
         if (how == 0) {
             for (const Panel &p : qAsConst(panels)) {
                 if (p.context == context) {
@@ -718,24 +790,38 @@ void ActionDriver::hostCommand(bool start, const unsigned char *mask, const void
             }
         } else if (how == 1) {
             hostCall("inside a callback");
+        } else if (how == 2) {
+            hostBlocks();
         } else {
             operatorInsideCall();
         }
         --depth;
     }
     checker.handedRecordKept(start, mask, command, maskBytes, record, context);
+    checker.commandReturned(start, record, context);
+}
+
+// The host blocks inside one of the panel's calls (a sleep, a synchronous
+// request): time passes, and nothing of the panels runs meanwhile.
+void ActionDriver::hostBlocks()
+{
+    const int64_t ms = int64_t(entropy.below(31)) * 100;
+    note(QStringLiteral("host blocks for %1 ms inside a call").arg(ms));
+    const int64_t from = VirtualClock::timersMs();
+    VirtualClock::advance(ms);
+    checker.hostBlocked(from, VirtualClock::timersMs());
 }
 
 // The host runs an event loop of its own inside one of the panel's calls (a
-// message box, a progress loop): the operator goes on working, and time
-// passes.
+// message box, a progress loop), for up to seconds: the operator goes on
+// working, and time passes.
 void ActionDriver::operatorInsideCall()
 {
-    const int steps = int(entropy.below(4)) + 1;
+    const int steps = int(entropy.below(6)) + 1;
     note(QStringLiteral("host's own loop inside a call, %1 steps").arg(steps));
     for (int i = 0; i < steps; ++i) {
         if (entropy.oneIn(3)) {
-            settle(int64_t(entropy.below(12)) * 100);
+            settle(int64_t(entropy.below(31)) * 100);
         } else if (Panel *p = choosePanel(true)) {
             // A copy: the panel may go from the list meanwhile.
             Panel panel = *p;
@@ -759,6 +845,7 @@ void ActionDriver::hostMessage(int report, const void *record, int32_t context)
         hostCall("inside a text message report");
         --depth;
     }
+    checker.messageReturned(context);
 }
 
 void ActionDriver::endSession()

@@ -75,10 +75,12 @@ private:
         int context = 0;
         QPointer<QWidget> container;
         QPointer<QWidget> panel;
+        QPointer<QTimer> countdown; // the panel's countdownTimer
         std::shared_ptr<HostConfig> config;
     };
 
     void note(const QString &action);
+    void passTime(int64_t ms);
     void settle(int64_t ms);
     Panel *choosePanel(bool visibleOnly);
     int32_t chooseKey();
@@ -87,6 +89,7 @@ private:
     bool openPanel(int32_t key, const std::shared_ptr<HostConfig> &config);
     void closeDialog(int32_t key);
     void hostCall(const char *where);
+    void hostBlocks();
     void operatorInsideCall();
     void operatorAction(Panel &p);
     void clickButton(Panel &p);

@@ -61,7 +61,8 @@ CoreDriver::CoreDriver(Entropy &entropy, InvariantChecker &checker, const Option
                            [this](int report, const void *record, int32_t context) {
                                hostMessage(report, record, context);
                            });
-    checker.setClock([this] { return now; });
+    // Time passes to each countdown step exactly: the stops come on time.
+    checker.setClock([this] { return now; }, 0);
 }
 
 CoreDriver::~CoreDriver()
@@ -237,6 +238,9 @@ void CoreDriver::operatorAction(Panel &p)
         if (start && !s.isBroadcasting() && (type == PA_CMD_PRE_RECORD || type == PA_CMD_BG_MUSIC))
             p.startedItem[type == PA_CMD_PRE_RECORD ? 0 : 1] = s.catalogueIndex(
                     type == PA_CMD_PRE_RECORD ? PanelConfig::PreRecord : PanelConfig::BgMusic);
+        // The host may hear the operator's stop at once.
+        if (!start && !s.isClosed() && s.runningSource() == type)
+            checker.stopAsked(context);
         outcome = start ? s.startSource(type) : s.stopSource(type);
     } else if (kind < 24) {
         const bool start = kind < 23;
@@ -368,7 +372,7 @@ void CoreDriver::react(int32_t context)
     if (depth >= options.maxDepth || !entropy.oneIn(uint32_t(options.reactOneIn)))
         return;
     ++depth;
-    const uint32_t kind = entropy.below(3);
+    const uint32_t kind = entropy.below(4);
     if (kind == 0) {
         for (size_t i = 0; i < panels.size(); ++i) {
             if (panels[i]->context == context) {
@@ -379,14 +383,23 @@ void CoreDriver::react(int32_t context)
         }
     } else if (kind == 1) {
         hostCall();
+    } else if (kind == 2) {
+        // The host blocks inside the call (a sleep, a synchronous request):
+        // time passes and nothing of the panels runs meanwhile.
+        const qint64 ms = qint64(entropy.below(31)) * 100;
+        note("host blocks inside a call", context, int(ms));
+        const qint64 from = now;
+        now += ms;
+        checker.hostBlocked(from, now);
     } else {
         // The host runs an event loop of its own inside the call (a message
-        // box, a progress loop): the operator goes on working and time passes.
+        // box, a progress loop) for up to seconds: the operator goes on
+        // working and time passes.
         note("host's loop inside a call", context);
-        const int actions = int(entropy.below(4)) + 1;
+        const int actions = int(entropy.below(6)) + 1;
         for (int i = 0; i < actions; ++i) {
             if (entropy.oneIn(3)) {
-                passTime(qint64(entropy.below(12)) * 100);
+                passTime(qint64(entropy.below(31)) * 100);
             } else if (!dying.empty() && entropy.oneIn(3)) {
                 // A panel closed inside a call still on the stack: nothing
                 // the operator does there reaches the host.
@@ -419,6 +432,7 @@ void CoreDriver::hostCommand(bool start, const unsigned char *mask, const void *
     checker.command(start, maskBytes, record, context);
     react(context);
     checker.handedRecordKept(start, mask, command, maskBytes, record, context);
+    checker.commandReturned(start, record, context);
 }
 
 void CoreDriver::hostMessage(int report, const void *record, int32_t context)
@@ -429,6 +443,7 @@ void CoreDriver::hostMessage(int report, const void *record, int32_t context)
     note("  -> text message report", report, id);
     checker.message(InvariantChecker::MessageReport(report), bytes, context);
     react(context);
+    checker.messageReturned(context);
 }
 
 bool CoreDriver::step()
@@ -455,7 +470,7 @@ bool CoreDriver::step()
         hostCall();
     }
     reap();
-    checker.checkCountdowns(0);
+    checker.checkCountdowns();
     return true;
 }
 

@@ -311,6 +311,89 @@ void InvariantChecker::handedRecordKept(bool start, const unsigned char *mask, c
                      .arg(context));
 }
 
+void InvariantChecker::callEntered(PanelModel &m)
+{
+    if (m.callsOnStack++ == 0)
+        m.callsSince = clock ? clock() : 0;
+}
+
+void InvariantChecker::callReturned(int context)
+{
+    auto it = panels.find(context);
+    if (it == panels.end() || it->callsOnStack == 0)
+        return;
+    PanelModel &m = *it;
+    if (--m.callsOnStack > 0 || !clock)
+        return;
+    // A countdown that ended while the panel's call was with the host stops
+    // its source once the call has returned.
+    const qint64 now = clock();
+    if (m.source && m.sourceOnAt >= 0 && m.sourceDue >= m.callsSince && m.sourceDue < now)
+        m.sourceDue = now;
+}
+
+void InvariantChecker::commandReturned(bool start, const QByteArray &record, int context)
+{
+    auto it = panels.find(context);
+    if (it != panels.end() && start && record.size() == CommandSize) {
+        PanelModel &m = *it;
+        // The start of the source that is on, unless it was stopped meanwhile.
+        const int type = intAt(record, CommandTypeAt);
+        if (isSource(type) && m.source == type && m.sourceOnAt < 0) {
+            m.sourceOnAt = clock ? clock() : 0;
+            // A count of 0 or below stops the source with the first step.
+            m.sourceDue = m.sourceOnAt + qint64(std::max(1, m.config->broadcastSeconds())) * 1000;
+        }
+    }
+    callReturned(context);
+}
+
+void InvariantChecker::messageReturned(int context)
+{
+    callReturned(context);
+}
+
+void InvariantChecker::stopAsked(int context)
+{
+    auto it = panels.find(context);
+    if (it != panels.end())
+        ++it->stopsAsked;
+}
+
+void InvariantChecker::hostBlocked(qint64 fromMs, qint64 toMs)
+{
+    for (PanelModel &m : panels) {
+        if (m.source && m.sourceOnAt >= 0 && m.sourceDue >= fromMs && m.sourceDue < toMs)
+            m.sourceDue = toMs;
+    }
+}
+
+// A source's stop that nobody asked for is its countdown's: it comes at the end
+// of the count from its start's return, not before.
+void InvariantChecker::checkCountdownStop(PanelModel &m, const What &what)
+{
+    if (m.stopsAsked > 0) {
+        --m.stopsAsked;
+        return;
+    }
+    if (m.phase != PanelModel::Open || !clock || !m.config->commandsSeen())
+        return;
+    if (m.sourceOnAt < 0) {
+        fail(what
+             + QStringLiteral(": the countdown stopped the source while its start was still "
+                              "with the host"));
+        return;
+    }
+    const qint64 seconds = std::max(1, m.config->broadcastSeconds());
+    const qint64 on = clock() - m.sourceOnAt;
+    if (on < seconds * 1000 - slack)
+        fail(what
+             + QStringLiteral(": the countdown of %1 s stopped the source %2 ms after the host "
+                              "had its start")
+                       .arg(seconds)
+                       .arg(on));
+}
+
 void InvariantChecker::command(bool start, const QByteArray &mask, const QByteArray &record,
                                int context)
 {
@@ -324,6 +407,7 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
     }
     const int type = intAt(record, CommandTypeAt);
     const int value = intAt(record, CommandValueAt);
+    callEntered(*m);
     const What what = {start ? "start" : "stop", type, value, context, true};
     checkRecordFields(*m, mask, record, what);
     if (m->config->locked() && !m->config->ownStationNamed())
@@ -332,6 +416,13 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
     const bool seen = m->config->commandsSeen();
 
     if (start) {
+        // Every start goes to a station and a zone the panel showed chosen.
+        if (intAt(record, CommandZoneBitsAt) == 0)
+            fail(what + QStringLiteral(": a start without a zone"));
+        const QByteArray hex = GbCheck::field(record.constData() + CommandStationHexAt,
+                                              CommandStationHexSize, nullptr);
+        if (hex.count('0') == hex.size())
+            fail(what + QStringLiteral(": a start without a station"));
         if (m->phase == PanelModel::Closing)
             fail(what + QStringLiteral(": a start while the panel is being closed"));
         if (type == 5) {
@@ -354,7 +445,7 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
                 fail(what + QStringLiteral(": started while source %1 is on").arg(m->source));
             checkStartValue(*m, type, value, what);
             m->source = type;
-            m->sourceStartedAt = clock ? clock() : 0;
+            m->sourceOnAt = -1;
             m->sourceStart[0] = mask;
             m->sourceStart[1] = record;
             m->sourceStart[0].detach();
@@ -383,8 +474,10 @@ void InvariantChecker::command(bool start, const QByteArray &mask, const QByteAr
                  + QStringLiteral(": stopped while %1")
                            .arg(m->source ? QStringLiteral("source %1 is on").arg(m->source)
                                           : QStringLiteral("no source is on")));
-        if (seen && m->source == type)
+        if (seen && m->source == type) {
             checkStopMatchesStart(m->sourceStart, mask, record, what);
+            checkCountdownStop(*m, what);
+        }
         if (m->phase == PanelModel::Closing)
             m->closeStoppedSource = true;
         m->source = 0;
@@ -418,6 +511,7 @@ void InvariantChecker::message(MessageReport report, const QByteArray &record, i
     PanelModel *m = model(context, names[report]);
     if (!m)
         return;
+    callEntered(*m);
     const What what = {names[report], intAt(record, 0), 0, context, false};
     if (record.size() != PAInfoSize) {
         fail(what + QStringLiteral(": a record of %1 bytes").arg(record.size()));
@@ -476,25 +570,25 @@ void InvariantChecker::message(MessageReport report, const QByteArray &record, i
     m->messages.removeAt(index);
 }
 
-void InvariantChecker::checkCountdowns(qint64 slackMs)
+void InvariantChecker::checkCountdowns()
 {
     if (!clock)
         return;
     const qint64 now = clock();
     for (auto it = panels.constBegin(); it != panels.constEnd(); ++it) {
         const PanelModel &m = *it;
-        if (m.phase != PanelModel::Open || !m.source || !m.config->commandsSeen())
+        if (m.phase != PanelModel::Open || !m.source || m.sourceOnAt < 0
+            || !m.config->commandsSeen())
             continue;
-        // A count of 0 or below stops the source with the first step.
         const qint64 seconds = std::max(1, m.config->broadcastSeconds());
         if (seconds > 24 * 3600)
             continue;
-        if (now - m.sourceStartedAt > seconds * 1000 + slackMs)
-            fail(QStringLiteral("panel %1: source %2 is still on %3 ms after its start, its "
-                                "countdown of %4 s has run out")
+        if (now > m.sourceDue + slack)
+            fail(QStringLiteral("panel %1: source %2 is still on %3 ms after the host had its "
+                                "start, its countdown of %4 s has run out")
                          .arg(it.key())
                          .arg(m.source)
-                         .arg(now - m.sourceStartedAt)
+                         .arg(now - m.sourceOnAt)
                          .arg(seconds));
     }
 }

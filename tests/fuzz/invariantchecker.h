@@ -29,7 +29,17 @@ public:
         const HostConfig *config = nullptr;
         enum Phase { Open, Closing, Closed } phase = Open;
         int source = 0; // the type of the source that is on, 0 for none
-        qint64 sourceStartedAt = 0; // by the clock, when the host heard its start
+        // By the clock, when the host's call of its start returned: the source
+        // is on for its count from then. -1 while that call is on the stack.
+        qint64 sourceOnAt = -1;
+        // When its countdown is to stop it: the end of its count, or the end
+        // of a call of the panel or of a block of the host that covered it
+        // (the stop waits for them).
+        qint64 sourceDue = 0;
+        // Stops the operator asked for that the host has not heard yet.
+        int stopsAsked = 0;
+        int callsOnStack = 0; // the panel's calls of the host's functions
+        qint64 callsSince = 0; // when the outermost of them began
         bool monitoring = false;
         // The mask and record of the start of the source and of monitoring
         // that are on: their stops go with the same bytes, value 0.
@@ -43,13 +53,25 @@ public:
 
     explicit InvariantChecker(FailHandler onFailure);
 
-    // Milliseconds of the clock the panels count down by; set, it lets
-    // checkCountdowns() work.
+    // Milliseconds of the clock the panels count down by, and how far from
+    // its end by that clock a countdown may stop its source; set, it lets
+    // the countdowns be checked.
     using Clock = std::function<qint64()>;
-    void setClock(Clock clock) { this->clock = std::move(clock); }
-    // Once nothing of the host is on the stack: every source the host heard
-    // start has had its stop by the end of its countdown (and slackMs).
-    void checkCountdowns(qint64 slackMs);
+    void setClock(Clock clock, qint64 slackMs)
+    {
+        this->clock = std::move(clock);
+        slack = slackMs;
+    }
+    // Once nothing of the host is on the stack: every source the host has
+    // had the start of has had its stop by the end of its countdown, counted
+    // from the return of its start's call. (Checked on every stop: one that
+    // nobody asked for never comes before that end.)
+    void checkCountdowns();
+    // The operator pressed the stop of the source a panel shows on.
+    void stopAsked(int context);
+    // The host blocked (a sleep, no events) from fromMs to toMs by the clock:
+    // a countdown that ended meanwhile stops its source at toMs.
+    void hostBlocked(qint64 fromMs, qint64 toMs);
 
     // A panel was created with hostContext context from config.
     void panelOpened(int context, const HostConfig *config, CatalogueIndex catalogueIndex);
@@ -68,6 +90,10 @@ public:
     void handedRecordKept(bool start, const unsigned char *mask, const void *record,
                           const QByteArray &maskBefore, const QByteArray &recordBefore,
                           int context);
+    // The host's call of a command with this record, or of a message report,
+    // has returned.
+    void commandReturned(bool start, const QByteArray &record, int context);
+    void messageReturned(int context);
     enum MessageReport { Added, Modified, Deleted };
     void message(MessageReport report, const QByteArray &record, int context);
 
@@ -97,9 +123,13 @@ private:
     void checkMessageText(const QByteArray &record, int at, int size, const What &what,
                           bool zeroTail);
     void fail(const QString &message);
+    void callEntered(PanelModel &m);
+    void callReturned(int context);
+    void checkCountdownStop(PanelModel &m, const What &what);
 
     FailHandler onFailure;
     Clock clock;
+    qint64 slack = 0;
     QHash<int, PanelModel> panels;
     int commands = 0;
     int messages = 0;

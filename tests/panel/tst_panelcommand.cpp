@@ -46,6 +46,10 @@ private slots:
     void countdownAtOrBelowZero_data();
     void countdownAtOrBelowZero();
     void operatorStopEndsCountdown();
+    void countdownOfAStartThatWaited_data();
+    void countdownOfAStartThatWaited();
+    void idleBeforeTheHostHearsTheStop_data();
+    void idleBeforeTheHostHearsTheStop();
     void stopGoesWhereItsStartWent_data();
     void stopGoesWhereItsStartWent();
     void volumeStartsNoTimer();
@@ -432,6 +436,112 @@ void TestPanelCommand::operatorStopEndsCountdown()
     QVERIFY(ready.host->widget<QLabel>("lbMicrophoneTime")->isHidden());
     QCOMPARE(HostRecorder::commands().size(), 2);
     QCOMPARE(HostRecorder::commands().at(1).command.value, 0);
+}
+
+void TestPanelCommand::countdownOfAStartThatWaited_data()
+{
+    // The host keeps a call of the panel for 1.5 s and runs its own loop in
+    // there, in which the operator starts the microphone: the start goes out
+    // when the call returns, and its countdown runs from then.
+    QTest::addColumn<QString>("behind");
+    QTest::newRow("behind monitoring's start") << QStringLiteral("monitoring");
+    QTest::newRow("behind a text message report") << QStringLiteral("message");
+}
+
+void TestPanelCommand::countdownOfAStartThatWaited()
+{
+    QFETCH(QString, behind);
+    Ready ready;
+    prepare(ready, 2);
+    MainForm *panel = ready.host->panel();
+    auto *label = ready.host->widget<QLabel>("lbMicrophoneTime");
+    bool waited = false;
+    HostRecorder::hook() = [&](const HostCall &call) {
+        if (waited || (call.kind == HostCall::Start && call.command.type == 2))
+            return;
+        waited = true;
+        TestClock::advance(100);
+        ready.host->click("btnOpenMicrophone");
+        QCOMPARE(label->text(), QStringLiteral("2s"));
+        TestClock::advance(1400);
+        panel->on_timeout();
+        QCOMPARE(label->text(), QStringLiteral("2s"));
+    };
+    if (behind == QLatin1String("monitoring")) {
+        ready.host->click("btnOpenListen");
+    } else {
+        PAInfo info;
+        std::memset(&info, 0, sizeof info);
+        std::strcpy(info.title, "t");
+        std::strcpy(info.content, "c");
+        panel->on_addInfo_slot(info);
+    }
+    HostRecorder::hook() = nullptr;
+    QVERIFY(waited);
+    QCOMPARE(HostRecorder::calls().size(), 2);
+    QCOMPARE(HostRecorder::calls().at(1).command.type, 2);
+    // The panel's timer runs to the first step, a second after the start
+    // went out.
+    QTimer *countdown = timerNamed(panel, "countdownTimer");
+    QVERIFY(countdown->isActive());
+    QCOMPARE(countdown->interval(), 1000);
+    TestClock::advance(999);
+    panel->on_timeout();
+    QCOMPARE(label->text(), QStringLiteral("2s"));
+    TestClock::advance(1);
+    panel->on_timeout();
+    QCOMPARE(label->text(), QStringLiteral("1s"));
+    QVERIFY(countdown->isActive());
+    TestClock::advance(1000);
+    panel->on_timeout();
+    QCOMPARE(HostRecorder::commands().last().kind, HostCall::Stop);
+}
+
+void TestPanelCommand::idleBeforeTheHostHearsTheStop_data()
+{
+    QTest::addColumn<bool>("byCountdown");
+    QTest::newRow("the operator's stop") << false;
+    QTest::newRow("the countdown's stop") << true;
+}
+
+void TestPanelCommand::idleBeforeTheHostHearsTheStop()
+{
+    // A host that asks its operator something inside the stop finds a panel
+    // on which every source can be started again.
+    QFETCH(bool, byCountdown);
+    Ready ready;
+    prepare(ready, 1);
+    MainForm *panel = ready.host->panel();
+    ready.host->click("btnOpenFAS");
+    QStringList lockedWhileStopping;
+    bool stopped = false;
+    HostRecorder::hook() = [&](const HostCall &call) {
+        if (call.kind != HostCall::Stop)
+            return;
+        stopped = true;
+        for (QPushButton *button : panel->findChildren<QPushButton *>()) {
+            const QString name = button->objectName();
+            if ((name.startsWith(QLatin1String("btnOpen"))
+                 || name.startsWith(QLatin1String("btnClose")))
+                && !button->isEnabled())
+                lockedWhileStopping.append(name);
+        }
+        for (const char *name : {"cbxBroadcastNum", "horizSliderVolume", "teInformationEdit"}) {
+            if (!ready.host->widget<QWidget>(name)->isEnabled())
+                lockedWhileStopping.append(QLatin1String(name));
+        }
+        if (!ready.host->widget<QLabel>("lbFASTime")->isHidden())
+            lockedWhileStopping.append(QStringLiteral("lbFASTime shown"));
+    };
+    if (byCountdown) {
+        TestClock::advance(1000);
+        panel->on_timeout();
+    } else {
+        ready.host->click("btnCloseFAS");
+    }
+    HostRecorder::hook() = nullptr;
+    QVERIFY(stopped);
+    QCOMPARE(lockedWhileStopping, QStringList());
 }
 
 void TestPanelCommand::stopGoesWhereItsStartWent_data()

@@ -31,6 +31,9 @@ private slots:
     void stopWithoutSource();
     void secondStartRefused();
     void startRefusedWithoutZone();
+    void noStartBeforeThePanelIsFilled();
+    void startRefusedWithOnlyTheBoxesOfNoZone_data();
+    void startRefusedWithOnlyTheBoxesOfNoZone();
     void monitoringBesideSource();
     void monitoringStopWithoutSelection();
     void monitoringStopWhenOff();
@@ -281,6 +284,50 @@ void TestPanelSources::startRefusedWithoutZone()
     QVERIFY(HostRecorder::calls().isEmpty());
     QVERIFY(!ready.host->panel()->session().isBroadcasting());
     QVERIFY(ready.host->widget<QPushButton>("btnOpenFAS")->isEnabled());
+}
+
+void TestPanelSources::noStartBeforeThePanelIsFilled()
+{
+    // Shown, but not filled yet: no play counts, no zone box shown. The
+    // operator chooses stations and "all zones" and starts the fire alarm
+    // before the panel has filled itself: nothing goes out (it would carry
+    // play count 0 and no zone).
+    PanelBlocks blocks;
+    blocks.addStation(1, "S1");
+    blocks.addZone(1, "Z1");
+    blocks.addZone(2, "Z2");
+    PanelHost host(blocks, 77, false);
+    host.container()->show();
+    QCOMPARE(host.widget<QComboBox>("cbxBroadcastNum")->count(), 0);
+    host.selectStations("1", {QStringLiteral("S1")});
+    host.widget<QPushButton>("btnSelectRegionAll")->click();
+    ModalWatch watch;
+    host.click("btnOpenFAS");
+    QVERIFY(HostRecorder::calls().isEmpty());
+    QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择区域！请先选择区域。")});
+}
+
+void TestPanelSources::startRefusedWithOnlyTheBoxesOfNoZone_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("fire alarm") << QStringLiteral("btnOpenFAS");
+    QTest::newRow("monitoring") << QStringLiteral("btnOpenListen");
+}
+
+void TestPanelSources::startRefusedWithOnlyTheBoxesOfNoZone()
+{
+    // "All zones" checks the five hidden boxes of no zone as well; with the
+    // three shown ones unticked again a start would carry no zone.
+    QFETCH(QString, button);
+    Ready ready;
+    prepare(ready);
+    ready.host->widget<QPushButton>("btnSelectRegionAll")->click();
+    for (const char *name : {"chk1", "chk2", "chk3"})
+        ready.host->widget<QCheckBox>(name)->setChecked(false);
+    ModalWatch watch;
+    ready.host->click(button.toLatin1().constData());
+    QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择区域！请先选择区域。")});
+    QVERIFY(HostRecorder::calls().isEmpty());
 }
 
 void TestPanelSources::monitoringBesideSource()

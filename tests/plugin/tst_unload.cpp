@@ -11,7 +11,11 @@
 #include <QTest>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "tests/hostbytes.h"
@@ -51,10 +55,44 @@ int32_t &closeInsideStartOf()
     return key;
 }
 
-void record(bool start, const unsigned char *, void *command, int32_t context)
+// A host that unloads the library inside the start's call, reads what it was
+// handed and ends the process there: it cannot return into the library.
+bool &unloadInsideStart()
+{
+    static bool unload = false;
+    return unload;
+}
+
+[[noreturn]] void unloadAndEnd(const unsigned char *mask, void *command)
+{
+    unsigned char maskBefore[MaskSize];
+    char recordBefore[CommandSize];
+    std::memcpy(maskBefore, mask, sizeof maskBefore);
+    std::memcpy(recordBefore, command, sizeof recordBefore);
+    const int before = calls().size();
+    const int closed = dlclose(loaded()->library);
+    // What the library freed is taken again and written over.
+    for (size_t size = 16; size <= 65536; size *= 2) {
+        for (int i = 0; i < 64; ++i)
+            std::memset(std::malloc(size), 0x5a, size);
+    }
+    // The stop of the source came while the library was unloaded, and the
+    // mask and record handed to this call are still as they were.
+    const bool stopped = calls().size() == before + 1 && !calls().last().start
+            && calls().last().type == 6 && calls().last().value == 0;
+    const bool kept = std::memcmp(maskBefore, mask, sizeof maskBefore) == 0
+            && std::memcmp(recordBefore, command, sizeof recordBefore) == 0;
+    _exit(closed != 0 ? 3 : !stopped ? 4 : !kept ? 5 : 0);
+}
+
+void record(bool start, const unsigned char *mask, void *command, int32_t context)
 {
     const QByteArray bytes(static_cast<const char *>(command), CommandSize);
     calls().append({start, intAt(bytes, CommandTypeAt), intAt(bytes, CommandValueAt), context});
+    if (start && unloadInsideStart()) {
+        unloadInsideStart() = false;
+        unloadAndEnd(mask, command);
+    }
     if (start && closeInsideStartOf() && loaded()) {
         const int32_t key = closeInsideStartOf();
         closeInsideStartOf() = 0;
@@ -95,6 +133,7 @@ private slots:
     void cleanup();
     void panelsOpenAtUnload();
     void panelClosedInsideItsCallThenUnload();
+    void unloadedInsideACall();
 
 private:
     void load();
@@ -204,6 +243,29 @@ void TestUnload::panelClosedInsideItsCallThenUnload()
     calls().clear();
     unloadAndRunOn();
     QVERIFY(calls().isEmpty());
+}
+
+void TestUnload::unloadedInsideACall()
+{
+    // The host dlcloses the library inside the fire alarm's start: the stop
+    // goes out, and what the host was handed stays readable until its call
+    // returns (which the host must never let it do: the code is gone).
+    OwnStationBlocks blocks = ownStation(host);
+    QWidget *panel = show(4, blocks, 14);
+    QVERIFY(panel);
+    panel->findChild<QCheckBox *>(QStringLiteral("chk1"))->setChecked(true);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        unloadInsideStart() = true;
+        button(panel, "btnOpenFAS")->click();
+        _exit(2); // the start never came
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the host ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    host.closeDialog(4);
 }
 
 QTEST_MAIN(TestUnload)
