@@ -5,6 +5,7 @@
 #include "util/buttonstyle.h"
 #include "util/messagefilter.h"
 
+#include "core/hosttext.h"
 #include "core/panelclock.h"
 #include "panel/optionwidgets.h"
 #include "panel/paneltimers.h"
@@ -42,13 +43,14 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     logger = new Logger("MXR63", "uidll_mxR63.log", 1);
     // The host calls count as frames of the panel: it is deleted only once
     // none of them is on the stack.
-    m_session.channel().setCallHooks([this] { dialogs.keeper().enter(); },
-                                     [this] { dialogs.keeper().leave(); });
+    m_session.setCallHooks([this] { dialogs.keeper().enter(); },
+                           [this] { dialogs.keeper().leave(); });
     // A countdown that begins when its start's call returns runs its timer; a
     // stopped source's row is idle before the host hears the stop.
     m_session.setStateChanged([this] {
-        rows.show(m_session);
-        timers->follow(m_session);
+        const SessionState state = m_session.state();
+        rows.show(state);
+        timers->follow(state);
     });
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
@@ -177,7 +179,7 @@ void MainForm::on_initUI()
     const BroadcastSession::OwnStationReport own = m_session.initialise();
     showZoneBoxes();
     options->fill();
-    rows.reset(m_session);
+    rows.reset(m_session.state());
     showOwnStation(own);
     timers->startUiState();
 }
@@ -205,39 +207,21 @@ void MainForm::showOwnStation(const BroadcastSession::OwnStationReport &own)
         return;
     if (!own.logLine.isEmpty())
         logger->logTime3("%s", own.logLine.constData());
-    const QStringList &names = m_session.selectedStationNames();
+    const QStringList names = m_session.state().selectedStationNames;
     ui->lbStationName->setText(names.isEmpty() ? QString() : names.first());
     ui->btnSelectStation->setEnabled(false);
 }
 
 // ---------------------------------------------------------------------------
-// Command dispatch
-
-void MainForm::fillCommand()
-{
-    m_session.fillCommand();
-}
-
-void MainForm::sendCommand(bool start)
-{
-    showOutcome(m_session.sendCommand(start));
-}
-
-bool MainForm::checkSelection()
-{
-    const Outcome selection = m_session.checkSelection();
-    if (!BroadcastSession::isRefusal(selection))
-        return true;
-    showOutcome(selection);
-    return false;
-}
+// What the view does with an outcome
 
 bool MainForm::showOutcome(Outcome outcome)
 {
     if (!BroadcastSession::isLive(outcome) || m_session.isClosed())
         return false;
-    rows.show(m_session);
-    timers->follow(m_session);
+    const SessionState state = m_session.state();
+    rows.show(state);
+    timers->follow(state);
     if (outcome == Outcome::NoStation)
         return showNotice(tr("未选择车站！请先选择车站。"));
     if (outcome == Outcome::NoZone)
@@ -248,21 +232,6 @@ bool MainForm::showOutcome(Outcome outcome)
 std::array<QCheckBox *, PA_MAX_ZONES> MainForm::zoneBoxes() const
 {
     return {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-}
-
-void MainForm::restoreButtons()
-{
-    rows.restoreButtons();
-}
-
-void MainForm::lockSourceButtons()
-{
-    rows.lockSourceButtons(m_session.command().type);
-}
-
-void MainForm::setOptionWidgetsEnabled(bool on)
-{
-    rows.setOptionWidgetsEnabled(on);
 }
 
 // ---------------------------------------------------------------------------
@@ -276,7 +245,7 @@ void MainForm::on_timeout()
 void MainForm::on_timerBtnClose()
 {
     m_session.tickButtonClose();
-    timers->follow(m_session);
+    timers->follow(m_session.state());
 }
 
 void MainForm::on_timerUpdateUiState() { }
@@ -335,7 +304,7 @@ void MainForm::on_btnSelectStation_clicked()
 void MainForm::on_staSelected_slot(QByteArray bits, QStringList names)
 {
     m_session.selectStations(bits, names);
-    ui->lbStationName->setText(m_session.stationLabel());
+    ui->lbStationName->setText(m_session.state().stationLabel);
 }
 
 void MainForm::on_btnSelectRegionAll_clicked()
@@ -403,21 +372,11 @@ void MainForm::sendVolume(int value)
 // ---------------------------------------------------------------------------
 // Text messages
 
-void MainForm::refreshTextMessageList()
-{
-    options->refreshTextMessageList();
-}
-
 void MainForm::on_lwBroadcastText_currentRowChanged(int currentRow)
 {
     // While a source is on the editor keeps the text it shows.
-    if (!m_session.isBroadcasting())
+    if (!m_session.state().broadcasting)
         options->showMessageOf(currentRow);
-}
-
-bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
-{
-    return TextMessages::isIdFree(candidate, sortedIds);
 }
 
 // The list as the session has it after a change, unless the panel closed
@@ -425,7 +384,7 @@ bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
 void MainForm::showMessageChange(Outcome outcome)
 {
     if (BroadcastSession::isLive(outcome) && !m_session.isClosed())
-        refreshTextMessageList();
+        options->refreshTextMessageList();
 }
 
 void MainForm::on_btnAddInfo_clicked()
@@ -436,14 +395,14 @@ void MainForm::on_btnAddInfo_clicked()
 void MainForm::on_btnModifyInfo_clicked()
 {
     const int row = ui->lwBroadcastText->currentRow();
-    if (m_session.messages().contains(row))
+    if (m_session.state().messages.contains(row))
         editMessage(row);
 }
 
 // The editor for a new message (row -1) or for the message of a row.
 void MainForm::editMessage(int row)
 {
-    const TextMessages &messages = m_session.messages();
+    const TextMessages messages = m_session.state().messages;
     const bool modifying = row >= 0;
     if (m_session.isClosed() || (modifying && !messages.contains(row)))
         return;
@@ -460,17 +419,21 @@ void MainForm::editMessage(int row)
 
 void MainForm::on_addInfo_slot(PAInfo &info)
 {
-    showMessageChange(m_session.addMessage(info));
+    showMessageChange(
+            m_session.addMessage(HostText::decode(info.title, int(sizeof info.title)),
+                                 HostText::decode(info.content, int(sizeof info.content))));
 }
 
 void MainForm::on_modifyInfo_slot(PAInfo &info)
 {
-    showMessageChange(m_session.modifyMessage(info));
+    showMessageChange(
+            m_session.modifyMessage(info.id, HostText::decode(info.title, int(sizeof info.title)),
+                                    HostText::decode(info.content, int(sizeof info.content))));
 }
 
 void MainForm::on_btnDelectInfo_clicked()
 {
-    if (m_session.isClosed() || m_session.messages().isEmpty())
+    if (m_session.isClosed() || m_session.state().messages.isEmpty())
         return;
     // Only an answer of this dialog counts, not one left over from an earlier one.
     lastMessageBoxResult = 0;
@@ -479,5 +442,5 @@ void MainForm::on_btnDelectInfo_clicked()
     if (lastMessageBoxResult == 0)
         return;
     if (m_session.deleteMessage(ui->lwBroadcastText->currentRow()) == Outcome::Done)
-        refreshTextMessageList();
+        options->refreshTextMessageList();
 }

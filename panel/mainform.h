@@ -40,7 +40,8 @@ public:
              const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext);
     ~MainForm() override;
 
-    const BroadcastSession &session() const { return m_session; }
+    // What the panel shows, as its session has it now.
+    SessionState state() const { return m_session.state(); }
 
     void setStatus(const StatusRecord *record);
     void setAllZonesChecked(bool checked);
@@ -69,15 +70,11 @@ public:
     // Read-only views of the panel's state through its meta-object, for a
     // host's diagnostics: they reach a panel inside the loaded library.
     Q_INVOKABLE int stationCount() const { return m_session.config().stations().size(); }
-    Q_INVOKABLE int textMessageCount() const { return m_session.messages().size(); }
-    Q_INVOKABLE int context() const { return m_session.channel().hostContext(); }
+    Q_INVOKABLE int textMessageCount() const { return m_session.state().messages.size(); }
+    Q_INVOKABLE int context() const { return m_session.hostContext(); }
     Q_INVOKABLE QByteArray statusBytes() const;
     // The type of the source that is on, 0 for none.
-    Q_INVOKABLE int runningSource() const { return m_session.runningSource(); }
-
-    // The identifier test of a new text message against the sorted identifiers
-    // in use.
-    static bool isIdFree(int candidate, const QList<int> &sortedIds);
+    Q_INVOKABLE int runningSource() const { return m_session.state().runningSource; }
 
 signals:
     void closeMessageDlgSignal();
@@ -143,14 +140,6 @@ private:
     void showZoneBoxes();
     void showOwnStation(const BroadcastSession::OwnStationReport &own);
 
-    // Command dispatch: the session fills and sends, the view shows.
-    void fillCommand();
-    void sendCommand(bool start);
-    bool checkSelection();
-    void restoreButtons();
-    void lockSourceButtons();
-    void setOptionWidgetsEnabled(bool on);
-
     // What the view does with the outcome of an action: shows the session's
     // state (the source rows, monitoring, the countdown and its timers) and,
     // for a refusal, the notice. False when the panel is closed or gone: then
@@ -165,7 +154,6 @@ private:
     void sendVolume(int value);
 
     // Text messages.
-    void refreshTextMessageList();
     void showMessageChange(Outcome outcome);
     void editMessage(int row);
 

@@ -71,7 +71,7 @@ void OptionWidgets::setUpVolumeSlider()
 
 void OptionWidgets::fillTextMessageList()
 {
-    const TextMessages &messages = session.messages();
+    const TextMessages messages = session.state().messages;
     ui->lwBroadcastText->clear();
     for (int i = 0; i < messages.size(); ++i)
         ui->lwBroadcastText->addItem(messages.title(i));
@@ -83,7 +83,7 @@ void OptionWidgets::fillTextMessageList()
 
 void OptionWidgets::refreshTextMessageList()
 {
-    const TextMessages &messages = session.messages();
+    const TextMessages messages = session.state().messages;
     ui->lwBroadcastText->clear();
     QStringList titles;
     for (int i = 0; i < messages.size(); ++i) {
@@ -100,6 +100,7 @@ void OptionWidgets::showMessageOf(int row)
     if (row < 0)
         row = 0;
     ui->teInformationEdit->clear();
-    if (session.messages().contains(row))
-        ui->teInformationEdit->setText(session.messages().content(row));
+    const TextMessages messages = session.state().messages;
+    if (messages.contains(row))
+        ui->teInformationEdit->setText(messages.content(row));
 }

@@ -1,6 +1,6 @@
 #include "panel/paneltimers.h"
 
-#include "core/broadcastsession.h"
+#include "core/sessionstate.h"
 #include "panel/mainform.h"
 
 #include <QTimer>
@@ -50,14 +50,14 @@ PanelTimers::PanelTimers(MainForm *panel, int refreshIntervalMs)
     countdownTimer->setTimerType(Qt::PreciseTimer);
 }
 
-void PanelTimers::follow(const BroadcastSession &session)
+void PanelTimers::follow(const SessionState &state)
 {
-    const qint64 next = session.nextStepInMs();
+    const qint64 next = state.nextStepInMs;
     if (next < 0)
         countdownTimer->stop();
     else
         countdownTimer->start(int(std::min<qint64>(next, 1000)));
-    setRunning(buttonCloseTimer, session.isButtonCloseRunning());
+    setRunning(buttonCloseTimer, state.buttonCloseRunning);
 }
 
 void PanelTimers::startInit()

@@ -1,7 +1,7 @@
 #ifndef PAPANEL_PANELTIMERS_H
 #define PAPANEL_PANELTIMERS_H
 
-class BroadcastSession;
+struct SessionState;
 class MainForm;
 class QTimer;
 
@@ -19,7 +19,7 @@ public:
 
     // countdownTimer and buttonCloseTimer run while the session's countdown and
     // button-close time do.
-    void follow(const BroadcastSession &session);
+    void follow(const SessionState &state);
     void startInit();
     void startUiState();
     void stopAll();

@@ -1,7 +1,7 @@
 #include "panel/sourcerows.h"
 #include "ui_mainform.h"
 
-#include "core/broadcastsession.h"
+#include "core/sessionstate.h"
 #include "util/buttonstyle.h"
 
 namespace {
@@ -97,25 +97,25 @@ void SourceRows::setOptionWidgetsEnabled(bool on)
         widget->setEnabled(on);
 }
 
-void SourceRows::show(const BroadcastSession &session)
+void SourceRows::show(const SessionState &state)
 {
     // The label of the source shown as on counts down, to the step that
     // stopped it.
-    if (shownSource && session.remainingSeconds() != shownSeconds) {
-        shownSeconds = session.remainingSeconds();
+    if (shownSource && state.remainingSeconds != shownSeconds) {
+        shownSeconds = state.remainingSeconds;
         if (QLabel *label = source(shownSource).time)
             label->setText(secondsText(shownSeconds));
     }
-    const int running = session.runningSource();
+    const int running = state.runningSource;
     if (running != shownSource) {
         if (shownSource)
             showIdle();
         if (running)
-            showSourceOn(source(running), session.remainingSeconds());
+            showSourceOn(source(running), state.remainingSeconds);
         shownSource = running;
     }
 
-    const bool listening = session.isListening();
+    const bool listening = state.listening;
     if (listening != shownListening) {
         if (listening)
             setYellowStyle(ui->btnOpenListen);
@@ -144,14 +144,14 @@ void SourceRows::showIdle()
     restoreButtons();
 }
 
-void SourceRows::reset(const BroadcastSession &session)
+void SourceRows::reset(const SessionState &state)
 {
     // Monitoring that is on stays on: its start button stays locked and
     // yellow.
     for (QPushButton *button :
          {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
         setNormalStyle(button, normalStyle);
-    const bool listening = session.isListening();
+    const bool listening = state.listening;
     if (!listening)
         setNormalStyle(ui->btnOpenListen, normalStyle);
     ui->btnOpenListen->setEnabled(!listening);
@@ -162,11 +162,11 @@ void SourceRows::reset(const BroadcastSession &session)
     // widgets and its time label: only its own stop is offered. What is
     // shown follows the session also where it changed inside a host call
     // that let this run before the change was shown.
-    const int running = session.runningSource();
+    const int running = state.runningSource;
     if (!running)
         restoreButtons();
     else if (running != shownSource)
-        showSourceOn(source(running), session.remainingSeconds());
+        showSourceOn(source(running), state.remainingSeconds);
     shownSource = running;
     const QLabel *runningLabel = running ? source(running).time : nullptr;
     ui->lbListenTime->hide();

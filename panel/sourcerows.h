@@ -6,7 +6,7 @@
 
 #include <array>
 
-class BroadcastSession;
+struct SessionState;
 class QLabel;
 class QPushButton;
 
@@ -49,10 +49,10 @@ public:
     void setOptionWidgetsEnabled(bool on);
 
     // The rows, the countdown label and monitoring as the session has them.
-    void show(const BroadcastSession &session);
+    void show(const SessionState &state);
     // The panel is shown again: what is on stays as it is, every other row
     // and the monitoring buttons are back at their start.
-    void reset(const BroadcastSession &session);
+    void reset(const SessionState &state);
 
 private:
     void showSourceOn(const Source &row, int seconds);

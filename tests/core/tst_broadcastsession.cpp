@@ -17,6 +17,9 @@ using Outcome = BroadcastSession::Outcome;
 
 namespace {
 
+const int sourceTypes[] = {PA_CMD_FIRE_ALARM, PA_CMD_MICROPHONE, PA_CMD_PRE_RECORD, PA_CMD_BG_MUSIC,
+                           PA_CMD_TEXT};
+
 qint64 &now()
 {
     static qint64 ms = 0;
@@ -31,6 +34,8 @@ std::unique_ptr<BroadcastSession> readySession(int seconds = 180)
     session->setShown(true);
     session->initialise();
     session->setPlayCount(1);
+    session->setCatalogueIndex(PanelConfig::PreRecord, 0);
+    session->setCatalogueIndex(PanelConfig::BgMusic, 0);
     const StationSelection both =
             StationSelection::of(session->config().stations(), [](int) { return true; });
     session->selectStations(both.stationBits, both.names);
@@ -64,6 +69,8 @@ private slots:
     void closedInsideACall();
     void reportsWaitingAtCloseGoBeforeTheStops();
     void noStaleCountdown();
+    void everyStartIsOnUntilItsStop_data();
+    void everyStartIsOnUntilItsStop();
     void countdownBeginsWhenTheHostHasTheStart_data();
     void countdownBeginsWhenTheHostHasTheStart();
     void volumeWithinItsRange_data();
@@ -111,7 +118,7 @@ void TestBroadcastSession::stopAskedInsideTheStartWaitsForIt()
     QCOMPARE(stop.value, 0);
     QCOMPARE(stop.mask, CoreHost::calls().at(0).mask);
     QCOMPARE(stop.zoneBits, CoreHost::calls().at(0).zoneBits);
-    QVERIFY(!session->isBroadcasting());
+    QVERIFY(!session->state().broadcasting);
 }
 
 void TestBroadcastSession::actionsInsideACallGoInOrder()
@@ -132,8 +139,8 @@ void TestBroadcastSession::actionsInsideACallGoInOrder()
     QCOMPARE(kinds(), (QList<int>{6, -6, 2, 3}));
     for (const Call &call : CoreHost::calls())
         QVERIFY(call.unchangedWhileCalled);
-    QVERIFY(session->isBroadcasting());
-    QVERIFY(session->isListening());
+    QVERIFY(session->state().broadcasting);
+    QVERIFY(session->state().listening);
 }
 
 void TestBroadcastSession::closedInsideACall()
@@ -188,10 +195,67 @@ void TestBroadcastSession::noStaleCountdown()
     QCOMPARE(session->tick(), Outcome::Done);
     session->stopSource(PA_CMD_MICROPHONE);
     QCOMPARE(session->sendVolume(30), Outcome::Done);
-    QCOMPARE(session->nextStepInMs(), qint64(-1));
+    QCOMPARE(session->state().nextStepInMs, qint64(-1));
     now() += 600000;
     QCOMPARE(session->tick(), Outcome::Ignored);
     QCOMPARE(kinds(), (QList<int>{2, -2, 5}));
+}
+
+void TestBroadcastSession::everyStartIsOnUntilItsStop_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("value");
+    QTest::newRow("fire alarm") << int(PA_CMD_FIRE_ALARM) << int(PA_FIRE_ALARM_VALUE);
+    QTest::newRow("microphone") << int(PA_CMD_MICROPHONE) << 1;
+    QTest::newRow("pre-recorded message") << int(PA_CMD_PRE_RECORD) << 11;
+    QTest::newRow("background music") << int(PA_CMD_BG_MUSIC) << 21;
+    QTest::newRow("text") << int(PA_CMD_TEXT) << 1;
+}
+
+void TestBroadcastSession::everyStartIsOnUntilItsStop()
+{
+    // A start the host hears is a source that is on: its countdown runs and
+    // ends in one stop to the start's record, and nothing starts on after it
+    // without a selection. A start that left the source off would have the
+    // host play it, with no stop button and no stop, until the panel closed.
+    QFETCH(int, type);
+    QFETCH(int, value);
+    auto session = readySession(3);
+    for (int round = 0; round < 2; ++round) {
+        CoreHost::calls().clear();
+        QCOMPARE(session->startSource(type), Outcome::Done);
+        const SessionState on = session->state();
+        QCOMPARE(on.runningSource, type);
+        QVERIFY(on.broadcasting);
+        QCOMPARE(on.remainingSeconds, 3);
+        QCOMPARE(on.nextStepInMs, qint64(1000));
+        now() += 3000;
+        QCOMPARE(session->tick(), Outcome::Done);
+        QCOMPARE(kinds(), (QList<int>{type, -type}));
+        const Call &start = CoreHost::calls().at(0);
+        const Call &stop = CoreHost::calls().at(1);
+        QCOMPARE(start.value, value);
+        QCOMPARE(stop.value, 0);
+        QCOMPARE(stop.mask, start.mask);
+        QCOMPARE(stop.zoneBits, start.zoneBits);
+        QCOMPARE(stop.stationHex, start.stationHex);
+        const SessionState off = session->state();
+        QCOMPARE(off.runningSource, 0);
+        QVERIFY(!off.broadcasting);
+        QCOMPARE(off.nextStepInMs, qint64(-1));
+        now() += 10000;
+        QCOMPARE(session->tick(), Outcome::Ignored);
+        QCOMPARE(CoreHost::calls().size(), 2);
+    }
+    // The record still carries the source's type; without a zone nothing of
+    // it starts again.
+    session->setZoneChecked(1, false);
+    session->setZoneChecked(3, false);
+    CoreHost::calls().clear();
+    QCOMPARE(session->startSource(type), Outcome::NoZone);
+    QCOMPARE(session->sendVolume(50), Outcome::NoZone);
+    QVERIFY(CoreHost::calls().isEmpty());
+    QVERIFY(!session->state().broadcasting);
 }
 
 void TestBroadcastSession::countdownBeginsWhenTheHostHasTheStart_data()
@@ -227,7 +291,7 @@ void TestBroadcastSession::countdownBeginsWhenTheHostHasTheStart()
                 now() += 100;
                 pressed = session->startSource(PA_CMD_FIRE_ALARM);
                 // No step while it waits.
-                QCOMPARE(session->nextStepInMs(), qint64(-1));
+                QCOMPARE(session->state().nextStepInMs, qint64(-1));
                 now() += heldMs - 100;
             } else {
                 now() += heldMs;
@@ -245,22 +309,22 @@ void TestBroadcastSession::countdownBeginsWhenTheHostHasTheStart()
     }
     CoreHost::inside() = nullptr;
     QCOMPARE(returnedAt, qint64(1000 + heldMs));
-    QCOMPARE(session->remainingSeconds(), seconds);
-    QCOMPARE(session->nextStepInMs(), qint64(1000));
+    QCOMPARE(session->state().remainingSeconds, seconds);
+    QCOMPARE(session->state().nextStepInMs, qint64(1000));
     for (int step = 1; step < seconds; ++step) {
         now() = returnedAt + step * 1000 - 1;
         QCOMPARE(session->tick(), Outcome::Ignored);
         now() += 1;
         QCOMPARE(session->tick(), Outcome::Done);
-        QCOMPARE(session->remainingSeconds(), seconds - step);
+        QCOMPARE(session->state().remainingSeconds, seconds - step);
     }
-    QVERIFY(session->isBroadcasting());
+    QVERIFY(session->state().broadcasting);
     now() = returnedAt + seconds * 1000 - 1;
     QCOMPARE(session->tick(), Outcome::Ignored);
-    QVERIFY(session->isBroadcasting());
+    QVERIFY(session->state().broadcasting);
     now() += 1;
     QCOMPARE(session->tick(), Outcome::Done);
-    QVERIFY(!session->isBroadcasting());
+    QVERIFY(!session->state().broadcasting);
     QCOMPARE(CoreHost::calls().last().kind, Call::Stop);
     QCOMPARE(CoreHost::calls().last().type, PA_CMD_FIRE_ALARM);
 }
@@ -318,8 +382,7 @@ void TestBroadcastSession::noStartWithoutAZoneItShows()
         if (situation != QLatin1String("hidden boxes") || box > 4)
             session->setZoneChecked(box, true);
     }
-    QCOMPARE(session->checkSelection(), Outcome::NoZone);
-    for (int type : BroadcastSession::sourceTypes)
+    for (int type : sourceTypes)
         QCOMPARE(session->startSource(type), Outcome::NoZone);
     QCOMPARE(session->startMonitoring(), Outcome::NoZone);
     QCOMPARE(session->sendVolume(50), Outcome::NoZone);

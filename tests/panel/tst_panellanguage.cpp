@@ -490,9 +490,9 @@ void TestPanelLanguage::panelSwitchesAndKeepsState()
     QVERIFY(switchTo(PanelLanguage::Chinese));
     faults = compare(chinese, snapshot(panel), Texts());
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
-    QVERIFY(panel->session().isBroadcasting());
-    QVERIFY(panel->session().isListening());
-    QCOMPARE(panel->session().remainingSeconds(), 179);
+    QVERIFY(panel->state().broadcasting);
+    QVERIFY(panel->state().listening);
+    QCOMPARE(panel->state().remainingSeconds, 179);
 }
 
 void TestPanelLanguage::commandsAfterSwitchCarryShownText()
