@@ -57,6 +57,9 @@ SessionState BroadcastSession::state() const
     state.bgMusicIndex = catalogueIndex(PanelConfig::BgMusic);
     state.shownText = m_shownText;
     state.messages = m_messages;
+    state.selectedMessage = m_selectedMessage;
+    state.editorContent = m_editorContent;
+    state.editorChanges = m_editorChanges;
     return state;
 }
 
@@ -79,6 +82,12 @@ BroadcastSession::OwnStationReport BroadcastSession::initialise()
         report = selectOwnStation();
     if (!m_listening)
         std::memset(&m_listenCommand, 0, sizeof m_listenCommand);
+
+    // The option widgets at their start.
+    m_playCount = 1;
+    for (PanelConfig::Catalogue which : {PanelConfig::PreRecord, PanelConfig::BgMusic})
+        setCatalogueIndex(which, m_config.catalogue(which).isEmpty() ? -1 : 0);
+    showFirstMessage();
     return report;
 }
 
@@ -211,6 +220,33 @@ BroadcastSession::Outcome BroadcastSession::checkSelection() const
 
 // ---------------------------------------------------------------------------
 // Records
+
+void BroadcastSession::selectMessage(int row)
+{
+    m_selectedMessage = row < 0 ? 0 : row;
+    // While a source is on the editor keeps the text it shows.
+    if (m_broadcasting)
+        return;
+    showInEditor(m_messages.contains(m_selectedMessage) ? m_messages.content(m_selectedMessage)
+                                                        : QString());
+}
+
+void BroadcastSession::showFirstMessage()
+{
+    if (!m_messages.isEmpty()) {
+        m_selectedMessage = 0;
+        showInEditor(m_messages.content(0));
+    } else {
+        selectMessage(0);
+    }
+}
+
+void BroadcastSession::showInEditor(const QString &content)
+{
+    m_editorContent = content;
+    ++m_editorChanges;
+    setShownText(content);
+}
 
 void BroadcastSession::setShownText(const QString &text)
 {
@@ -431,7 +467,10 @@ BroadcastSession::Outcome BroadcastSession::addMessage(const QString &title, con
 {
     if (isClosed())
         return Outcome::Closed;
-    return report(HostChannel::Added, m_messages.at(m_messages.add(title, content)));
+    const Outcome told = report(HostChannel::Added, m_messages.at(m_messages.add(title, content)));
+    if (isLive(told))
+        showFirstMessage();
+    return told;
 }
 
 BroadcastSession::Outcome BroadcastSession::modifyMessage(int32_t id, const QString &title,
@@ -440,7 +479,12 @@ BroadcastSession::Outcome BroadcastSession::modifyMessage(int32_t id, const QStr
     if (isClosed())
         return Outcome::Closed;
     const int index = m_messages.modify(id, title, content);
-    return index < 0 ? Outcome::Ignored : report(HostChannel::Modified, m_messages.at(index));
+    if (index < 0)
+        return Outcome::Ignored;
+    const Outcome told = report(HostChannel::Modified, m_messages.at(index));
+    if (isLive(told))
+        showFirstMessage();
+    return told;
 }
 
 BroadcastSession::Outcome BroadcastSession::deleteMessage(int index)
@@ -458,6 +502,8 @@ BroadcastSession::Outcome BroadcastSession::deleteMessage(int index)
     if (told == Outcome::Gone)
         return told;
     m_messages.removeMarked();
+    if (told == Outcome::Done)
+        showFirstMessage();
     return told;
 }
 

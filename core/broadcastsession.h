@@ -72,10 +72,11 @@ public:
     SessionState state() const;
 
     // ---- Showing the panel
-    // The panel is shown (again): its zone boxes, play count and catalogues are
-    // back at their start and, unless a source or monitoring is on, the
-    // stations with them (a fixed panel's own station). Says how the own
-    // station was found.
+    // The panel is shown (again): its zone boxes, the play count (1), the
+    // catalogues (their first items) and the message list (its first message
+    // selected and in the editor) are back at their start and, unless a source
+    // or monitoring is on, the stations with them (a fixed panel's own
+    // station). Says how the own station was found.
     OwnStationReport initialise();
     // Whether the panel is on the screen: hidden zone boxes give no zone bits.
     void setShown(bool shown) { m_shown = shown; }
@@ -84,7 +85,13 @@ public:
     void setPlayCount(int count) { m_playCount = count; }
     // The current index of a catalogue's list, -1 for none.
     void setCatalogueIndex(PanelConfig::Catalogue which, int index);
-    // The text the message editor shows, as plain text: every record carries it.
+    // The operator selects a message of the list (below 0: the first): the
+    // editor shows its content, unless a source is on, when it keeps the text
+    // it shows.
+    void selectMessage(int row);
+    // The text the message editor shows, as plain text, when it differs from
+    // the content the session put there (markup shown formatted): every
+    // record carries it.
     void setShownText(const QString &text);
 
     // ---- Stations and zones
@@ -127,6 +134,8 @@ public:
     // Tells the host that message index goes, then removes the first message
     // with its identifier.
     Outcome deleteMessage(int index);
+    // After each change of the list that the panel lives to show, the first
+    // message is selected and shown, as after a show.
 
     // ---- Status
     void setStatus(const StatusRecord &record) { m_status = record; }
@@ -173,6 +182,10 @@ private:
     Outcome sendStart(int type, int value);
     bool fillListenCommand(int value, Outcome &refused);
     Outcome report(HostChannel::Report report, const PAInfo &record);
+    // The first message selected; the editor shows its content, or, with no
+    // message, nothing unless a source is on.
+    void showFirstMessage();
+    void showInEditor(const QString &content);
     void beginCountdown(quint64 serial);
     qint64 nextStepInMs() const;
     void stateChanged();
@@ -193,6 +206,9 @@ private:
 
     int m_playCount = 0;
     int m_catalogueIndex[2] = {-1, -1};
+    int m_selectedMessage = 0;
+    QString m_editorContent;
+    int m_editorChanges = 0;
     QString m_shownText;
     // What the records carry of it: GB18030, cut to the field, NUL-terminated.
     char m_shownTextField[sizeof(PaCommand::text)] = {};

@@ -56,6 +56,12 @@ struct SessionState
     // The text every record carries.
     QString shownText;
     TextMessages messages;
+    // The row of the list that is selected.
+    int selectedMessage = 0;
+    // What the message editor is to show, and how many times the session put
+    // something there: the view writes the editor when that count changes.
+    QString editorContent;
+    int editorChanges = 0;
 };
 
 #endif // PAPANEL_SESSIONSTATE_H

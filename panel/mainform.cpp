@@ -32,9 +32,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
                    const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext)
     : QWidget(parent)
     , ui(new Ui::MainForm())
-    , dialogs(
-              this, [this](int result) { on_messagebox_clicked_slot(result); },
-              [this](int result) { on_stationSel_clicked_slot(result); })
+    , dialogs(this)
     , m_session(configOf(stations, zones, audio), hostContext, &PanelClock::nowMs)
     , rows(ui, ButtonStyle::button(ButtonStyle::normalColour))
 {
@@ -178,8 +176,9 @@ void MainForm::on_initUI()
         return;
     const BroadcastSession::OwnStationReport own = m_session.initialise();
     showZoneBoxes();
-    options->fill();
-    rows.reset(m_session.state());
+    const SessionState state = m_session.state();
+    options->fill(state);
+    rows.reset(state);
     showOwnStation(own);
     timers->startUiState();
 }
@@ -267,13 +266,19 @@ void MainForm::setAllZonesChecked(bool checked)
 
 bool MainForm::showNotice(const QString &text)
 {
+    if (m_session.isClosed())
+        return false;
+    const Answer answer = dialogs.showNotice(text);
     // Nothing of a panel deleted while the notice ran may be read.
-    return !m_session.isClosed() && stillOpen(dialogs.showNotice(text));
+    if (!stillOpen(answer))
+        return false;
+    on_messagebox_clicked_slot(answer == Answer::Yes ? 1 : 0);
+    return true;
 }
 
-bool MainForm::stillOpen(bool dialogRan) const
+bool MainForm::stillOpen(Answer answer) const
 {
-    return dialogRan && !m_session.isClosed();
+    return answer != Answer::Gone && !m_session.isClosed();
 }
 
 void MainForm::on_messagebox_clicked_slot(int nDlgRet)
@@ -294,10 +299,11 @@ void MainForm::on_btnSelectStation_clicked()
     if (m_session.isClosed())
         return;
     StationSel::Selection chosen;
-    bool confirmed = false;
-    if (!stillOpen(dialogs.chooseStations(m_session.config().stations(), &chosen, &confirmed)))
+    const Answer answer = dialogs.chooseStations(m_session.config().stations(), &chosen);
+    if (!stillOpen(answer))
         return;
-    if (confirmed)
+    on_stationSel_clicked_slot(answer == Answer::Yes ? 1 : 0);
+    if (answer == Answer::Yes)
         on_staSelected_slot(chosen.stationBits, chosen.names);
 }
 
@@ -374,9 +380,8 @@ void MainForm::sendVolume(int value)
 
 void MainForm::on_lwBroadcastText_currentRowChanged(int currentRow)
 {
-    // While a source is on the editor keeps the text it shows.
-    if (!m_session.state().broadcasting)
-        options->showMessageOf(currentRow);
+    m_session.selectMessage(currentRow);
+    options->showEditor(m_session.state());
 }
 
 // The list as the session has it after a change, unless the panel closed
@@ -384,7 +389,7 @@ void MainForm::on_lwBroadcastText_currentRowChanged(int currentRow)
 void MainForm::showMessageChange(Outcome outcome)
 {
     if (BroadcastSession::isLive(outcome) && !m_session.isClosed())
-        options->refreshTextMessageList();
+        options->showMessages(m_session.state());
 }
 
 void MainForm::on_btnAddInfo_clicked()
@@ -394,9 +399,9 @@ void MainForm::on_btnAddInfo_clicked()
 
 void MainForm::on_btnModifyInfo_clicked()
 {
-    const int row = ui->lwBroadcastText->currentRow();
-    if (m_session.state().messages.contains(row))
-        editMessage(row);
+    const SessionState state = m_session.state();
+    if (state.messages.contains(state.selectedMessage))
+        editMessage(state.selectedMessage);
 }
 
 // The editor for a new message (row -1) or for the message of a row.
@@ -408,10 +413,10 @@ void MainForm::editMessage(int row)
         return;
     const int32_t id = modifying ? messages.at(row).id : 0;
     CAddInfoDlg::Texts texts;
-    if (!stillOpen(dialogs.editMessage(modifying ? messages.title(row) : QString(),
-                                       modifying ? messages.content(row) : QString(),
-                                       modifying ? 1 : 0, &texts))
-        || !texts.confirmed)
+    const Answer answer = dialogs.editMessage(modifying ? messages.title(row) : QString(),
+                                              modifying ? messages.content(row) : QString(),
+                                              modifying ? 1 : 0, &texts);
+    if (!stillOpen(answer) || answer != Answer::Yes)
         return;
     showMessageChange(modifying ? m_session.modifyMessage(id, texts.title, texts.content)
                                 : m_session.addMessage(texts.title, texts.content));
@@ -435,12 +440,12 @@ void MainForm::on_btnDelectInfo_clicked()
 {
     if (m_session.isClosed() || m_session.state().messages.isEmpty())
         return;
-    // Only an answer of this dialog counts, not one left over from an earlier one.
-    lastMessageBoxResult = 0;
-    if (!stillOpen(dialogs.ask(tr("是否确定删除此文本播报信息?"))))
+    const Answer answer = dialogs.ask(tr("是否确定删除此文本播报信息?"));
+    if (!stillOpen(answer))
         return;
-    if (lastMessageBoxResult == 0)
+    on_messagebox_clicked_slot(answer == Answer::Yes ? 1 : 0);
+    if (answer != Answer::Yes)
         return;
-    if (m_session.deleteMessage(ui->lwBroadcastText->currentRow()) == Outcome::Done)
-        options->refreshTextMessageList();
+    if (m_session.deleteMessage(m_session.state().selectedMessage) == Outcome::Done)
+        options->showMessages(m_session.state());
 }

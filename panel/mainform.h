@@ -132,6 +132,7 @@ protected:
 
 private:
     using Outcome = BroadcastSession::Outcome;
+    using Answer = PanelDialogs::Answer;
 
     // chk1 to chk8.
     std::array<QCheckBox *, PA_MAX_ZONES> zoneBoxes() const;
@@ -159,8 +160,8 @@ private:
 
     // A notice; false when the panel was closed or deleted meanwhile.
     bool showNotice(const QString &text);
-    // Whether a dialog ran (dialogRan) and the panel is still open after it.
-    bool stillOpen(bool dialogRan) const;
+    // Whether the panel is still open after a dialog that answered so.
+    bool stillOpen(PanelDialogs::Answer answer) const;
 
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;

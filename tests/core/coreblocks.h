@@ -23,6 +23,8 @@ struct CoreHost
         int type = 0;
         int value = 0;
         int zoneBits = 0;
+        int playCount = 0;
+        QByteArray text;
         QByteArray stationHex;
         QByteArray mask;
         int32_t messageId = 0;
@@ -49,6 +51,8 @@ struct CoreHost
         call.type = record->type;
         call.value = record->value;
         call.zoneBits = record->zoneBits;
+        call.playCount = record->playCount;
+        call.text = QByteArray(record->text);
         call.stationHex = QByteArray(record->stationHex);
         call.mask = QByteArray(reinterpret_cast<const char *>(mask), PA_SELECTION_MASK_SIZE);
         const PaCommand before = *record;

@@ -73,6 +73,8 @@ private slots:
     void everyStartIsOnUntilItsStop();
     void countdownBeginsWhenTheHostHasTheStart_data();
     void countdownBeginsWhenTheHostHasTheStart();
+    void optionsLiveInTheSession_data();
+    void optionsLiveInTheSession();
     void volumeWithinItsRange_data();
     void volumeWithinItsRange();
     void noStartWithoutAZoneItShows_data();
@@ -327,6 +329,68 @@ void TestBroadcastSession::countdownBeginsWhenTheHostHasTheStart()
     QVERIFY(!session->state().broadcasting);
     QCOMPARE(CoreHost::calls().last().kind, Call::Stop);
     QCOMPARE(CoreHost::calls().last().type, PA_CMD_FIRE_ALARM);
+}
+
+void TestBroadcastSession::optionsLiveInTheSession_data()
+{
+    // What the operator did before the text broadcast starts; the record
+    // carries the play count and the content of the message it ends with.
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<int>("playCount");
+    QTest::addColumn<int>("message");
+    QTest::newRow("the third message chosen") << QStringLiteral("select") << 7 << 2;
+    QTest::newRow("chosen while a source is on: the editor keeps its text")
+            << QStringLiteral("select while on") << 7 << 1;
+    QTest::newRow("the panel shown again: its first message, play count 1")
+            << QStringLiteral("show again") << 1 << 0;
+    QTest::newRow("a message deleted: the first one") << QStringLiteral("delete") << 7 << 0;
+    QTest::newRow("a message added: the first one") << QStringLiteral("add") << 7 << 0;
+}
+
+void TestBroadcastSession::optionsLiveInTheSession()
+{
+    QFETCH(QString, done);
+    QFETCH(int, playCount);
+    QFETCH(int, message);
+    auto session = readySession();
+    for (const char *content : {"c0", "c1", "c2"})
+        session->addMessage(QStringLiteral("t"), QString::fromLatin1(content));
+    session->setPlayCount(7);
+    session->setCatalogueIndex(PanelConfig::PreRecord, 1);
+    session->selectMessage(1);
+    if (done == QLatin1String("select")) {
+        session->selectMessage(2);
+    } else if (done == QLatin1String("select while on")) {
+        session->startSource(PA_CMD_MICROPHONE);
+        session->selectMessage(2);
+        session->stopSource(PA_CMD_MICROPHONE);
+    } else if (done == QLatin1String("show again")) {
+        session->selectMessage(2);
+        const SessionState before = session->state();
+        session->initialise();
+        // Each show puts something into the editor.
+        QVERIFY(session->state().editorChanges > before.editorChanges);
+        QCOMPARE(session->state().preRecordIndex, 0);
+        // A show also empties the station selection.
+        QVERIFY(session->state().selectedStationNames.isEmpty());
+        const StationSelection both =
+                StationSelection::of(session->config().stations(), [](int) { return true; });
+        session->selectStations(both.stationBits, both.names);
+    } else if (done == QLatin1String("delete")) {
+        session->selectMessage(2);
+        QCOMPARE(session->deleteMessage(2), Outcome::Done);
+    } else {
+        session->selectMessage(2);
+        QCOMPARE(session->addMessage(QStringLiteral("t"), QStringLiteral("c3")), Outcome::Done);
+    }
+    const SessionState state = session->state();
+    const QByteArray content = "c" + QByteArray::number(message);
+    QCOMPARE(state.editorContent, QString::fromLatin1(content));
+    QCOMPARE(state.playCount, playCount);
+    CoreHost::calls().clear();
+    QCOMPARE(session->startSource(PA_CMD_TEXT), Outcome::Done);
+    QCOMPARE(CoreHost::calls().at(0).text, content);
+    QCOMPARE(CoreHost::calls().at(0).playCount, playCount);
 }
 
 void TestBroadcastSession::volumeWithinItsRange_data()

@@ -180,28 +180,12 @@ void CoreDriver::reap()
     }
 }
 
-// What the view does on a show of the panel: the session is initialised and
-// the widgets it fills tell it what they show.
+// What the view does on a show of the panel: the session is initialised.
 void CoreDriver::show(Panel &p)
 {
     BroadcastSession &s = *p.session;
     s.setShown(true);
     s.initialise();
-    s.setPlayCount(1);
-    for (PanelConfig::Catalogue which : {PanelConfig::PreRecord, PanelConfig::BgMusic})
-        s.setCatalogueIndex(which, s.config().catalogue(which).isEmpty() ? -1 : 0);
-    shownMessage(p, 0);
-}
-
-// The editor shows the message of row, unless a source is on; an emptied
-// list empties it.
-void CoreDriver::shownMessage(Panel &p, int row)
-{
-    BroadcastSession &s = *p.session;
-    if (s.state().broadcasting)
-        return;
-    const TextMessages messages = s.state().messages;
-    s.setShownText(messages.contains(row) ? messages.content(row) : QString());
 }
 
 void CoreDriver::chooseStations(Panel &p)
@@ -280,7 +264,7 @@ void CoreDriver::operatorAction(Panel &p)
     } else if (kind < 32) {
         const int row = int(entropy.below(uint32_t(s.state().messages.size() + 1)));
         note("message row", row);
-        shownMessage(p, row);
+        s.selectMessage(row);
     } else if (kind < 37) {
         const SessionState state = s.state();
         if (state.broadcasting)
@@ -299,9 +283,6 @@ void CoreDriver::operatorAction(Panel &p)
             note("delete message", row);
             outcome = s.deleteMessage(row);
         }
-        // The view shows the list anew, its first row current.
-        if (BroadcastSession::isLive(outcome) && panelOf(context))
-            shownMessage(p, 0);
     } else if (kind < 38) {
         StatusRecord status;
         std::memset(&status, int(entropy.below(256)), sizeof status);

@@ -83,7 +83,6 @@ private:
     void reap();
 
     void show(Panel &p);
-    void shownMessage(Panel &p, int row);
     void operatorAction(Panel &p);
     void chooseStations(Panel &p);
     void passTime(qint64 ms);
