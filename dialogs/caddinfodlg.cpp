@@ -70,7 +70,7 @@ CAddInfoDlg::CAddInfoDlg(const QString &title, const QString &content, const QPo
         ui->textEdit_content->setPlainText(content);
     }
 
-    setUp("closeAddinfoDlgSignal()", cursorPos, watchedButtons());
+    setUp(cursorPos, watchedButtons());
 }
 
 CAddInfoDlg::~CAddInfoDlg()

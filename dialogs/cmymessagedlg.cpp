@@ -18,7 +18,7 @@ CMyMessageDlg::CMyMessageDlg(const QPoint *cursorPos, QWidget *parent, const QSt
     ui->labelContent->setWordWrap(true);
     setStyleSheet(QStringLiteral("background-color:rgb(240,240,240)"));
     // Both buttons: the cancel button is watched only while it is shown.
-    setUp("closeMessageDlgSignal()", cursorPos, {ui->btnYes, ui->btnNo});
+    setUp(cursorPos, {ui->btnYes, ui->btnNo});
 }
 
 CMyMessageDlg::~CMyMessageDlg()

@@ -51,7 +51,7 @@ StationSel::StationSel(const QVector<PanelConfig::Station> &stations, const QPoi
         checkBoxes[i] = nullptr;
     }
 
-    setUp("closeStationSelDlgSignal()", cursorPos, watchedButtons());
+    setUp(cursorPos, watchedButtons());
     buildStationGrid();
 }
 

@@ -101,12 +101,6 @@ void MainForm::shutDown()
         return;
 
     // Open dialogs close without an answer; their modal loops end.
-    if (dialogs.messageDialog())
-        emit closeMessageDlgSignal();
-    if (dialogs.stationDialog())
-        emit closeStationSelDlgSignal();
-    if (dialogs.editorDialog())
-        emit closeAddinfoDlgSignal();
     dialogs.keeper().rejectRunning();
 }
 

@@ -76,11 +76,6 @@ public:
     // The type of the source that is on, 0 for none.
     Q_INVOKABLE int runningSource() const { return m_session.state().runningSource; }
 
-signals:
-    void closeMessageDlgSignal();
-    void closeAddinfoDlgSignal();
-    void closeStationSelDlgSignal();
-
 public slots:
     void on_timeout();
     void on_timeout_clearSelect();

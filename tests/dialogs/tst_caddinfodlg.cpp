@@ -610,7 +610,7 @@ void TestCAddInfoDlg::waysOutWithoutSignal_data()
     QTest::addColumn<QString>("way");
     QTest::newRow("cancel") << "cancel";
     QTest::newRow("title bar") << "close";
-    QTest::newRow("panel close signal") << "panel";
+    QTest::newRow("rejected by the panel") << "panel";
     QTest::newRow("on_closeDlg") << "slot";
 }
 
@@ -631,7 +631,7 @@ void TestCAddInfoDlg::waysOutWithoutSignal()
     else if (way == "close")
         dialog->close();
     else if (way == "panel")
-        panel.closeEditorDialogs();
+        dialog->reject();
     else
         dialog->on_closeDlg();
     QCOMPARE(emitted, 0);

@@ -504,7 +504,7 @@ void TestStationSel::closeWithoutResult_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("title bar") << "close";
-    QTest::newRow("panel close signal") << "panel";
+    QTest::newRow("rejected by the panel") << "panel";
     QTest::newRow("on_closeDlg") << "slot";
 }
 
@@ -522,7 +522,7 @@ void TestStationSel::closeWithoutResult()
     if (way == "close")
         dialog->close();
     else if (way == "panel")
-        panel.closeStationDialogs();
+        dialog->reject();
     else
         dialog->on_closeDlg();
     QCOMPARE(selected.count(), 0);
@@ -600,8 +600,8 @@ void TestStationSel::parentDestroyedDuringModalLoop()
     StationSel *dialog = make(b.get(), panel).release();
     QPointer<StationSel> watch(dialog);
     QSignalSpy clicked(dialog, &StationSel::btnClickedSignal);
-    QTimer::singleShot(0, [panel] {
-        emit panel->closeStationSelDlgSignal();
+    QTimer::singleShot(0, [panel, dialog] {
+        dialog->reject();
         delete panel;
     });
     dialog->exec();
