@@ -69,7 +69,10 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     }
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
-    timers = new PanelTimers(this, m_session.config().refreshIntervalMs());
+    timers = new PanelTimers(this, m_session.config().refreshIntervalMs(),
+                             {[this] { on_timeout(); }, [this] { on_timerBtnClose(); },
+                              [this] { on_timeout_clearSelect(); }, [this] { on_initUI(); },
+                              [this] { on_timerUpdateUiState(); }});
     for (QCheckBox *box : zoneBoxes())
         box->hide();
 
