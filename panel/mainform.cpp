@@ -34,7 +34,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     , ui(new Ui::MainForm())
     , dialogs(this)
     , m_session(configOf(stations, zones, audio), hostContext, &PanelClock::nowMs)
-    , rows(ui, ButtonStyle::button(ButtonStyle::normalColour))
+    , buttons(ui, ButtonStyle::button(ButtonStyle::normalColour))
 {
     lastMessageBoxResult = 0;
     lastStationDialogResult = 0;
@@ -47,7 +47,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     // stopped source's row is idle before the host hears the stop.
     m_session.setStateChanged([this] {
         const SessionState state = m_session.state();
-        rows.show(state);
+        buttons.show(state);
         timers->follow(state);
     });
 
@@ -175,7 +175,7 @@ void MainForm::on_initUI()
     showZoneBoxes();
     const SessionState state = m_session.state();
     options->fill(state);
-    rows.reset(state);
+    buttons.reset(state);
     showOwnStation(own);
     timers->startUiState();
 }
@@ -216,7 +216,7 @@ bool MainForm::showOutcome(Outcome outcome)
     if (!BroadcastSession::isLive(outcome) || m_session.isClosed())
         return false;
     const SessionState state = m_session.state();
-    rows.show(state);
+    buttons.show(state);
     timers->follow(state);
     if (outcome == Outcome::NoStation)
         return showNotice(tr("未选择车站！请先选择车站。"));

@@ -2,8 +2,8 @@
 #define PAPANEL_MAINFORM_H
 
 #include "core/broadcastsession.h"
+#include "panel/broadcastbuttons.h"
 #include "panel/paneldialogs.h"
-#include "panel/sourcerows.h"
 
 #include <papanel/hostinterface.h>
 
@@ -163,7 +163,7 @@ private:
     // The dialogs, and the host calls and modal loops of this panel on the stack.
     PanelDialogs dialogs;
     BroadcastSession m_session;
-    SourceRows rows;
+    BroadcastButtons buttons;
     OptionWidgets *options = nullptr;
     char buttonStyle[4096];
     char activeButtonStyle[4096];

@@ -1,4 +1,4 @@
-#include "panel/sourcerows.h"
+#include "panel/broadcastbuttons.h"
 #include "ui_mainform.h"
 
 #include "core/sessionstate.h"
@@ -32,12 +32,12 @@ void setYellowStyle(QPushButton *button)
 
 } // namespace
 
-SourceRows::SourceRows(Ui::MainForm *ui, const QString &normalStyle)
+BroadcastButtons::BroadcastButtons(Ui::MainForm *ui, const QString &normalStyle)
     : ui(ui)
     , normalStyle(normalStyle)
 { }
 
-std::array<SourceRows::Source, SourceRows::count> SourceRows::sources() const
+std::array<BroadcastButtons::Source, BroadcastButtons::count> BroadcastButtons::sources() const
 {
     return {{{PA_CMD_FIRE_ALARM, ui->btnOpenFAS, ui->btnCloseFAS, ui->lbFASTime},
              {PA_CMD_MICROPHONE, ui->btnOpenMicrophone, ui->btnCloseMicrophone,
@@ -48,7 +48,7 @@ std::array<SourceRows::Source, SourceRows::count> SourceRows::sources() const
               ui->lbInformationTime}}};
 }
 
-SourceRows::Source SourceRows::source(int type) const
+BroadcastButtons::Source BroadcastButtons::source(int type) const
 {
     for (const Source &row : sources()) {
         if (row.type == type)
@@ -57,7 +57,7 @@ SourceRows::Source SourceRows::source(int type) const
     return Source();
 }
 
-QList<QPushButton *> SourceRows::sourceButtons() const
+QList<QPushButton *> BroadcastButtons::sourceButtons() const
 {
     QList<QPushButton *> buttons;
     const std::array<Source, count> rows = sources();
@@ -68,7 +68,7 @@ QList<QPushButton *> SourceRows::sourceButtons() const
     return buttons;
 }
 
-void SourceRows::restoreButtons()
+void BroadcastButtons::restoreButtons()
 {
     const QList<QPushButton *> buttons = sourceButtons();
     for (QPushButton *button : buttons)
@@ -80,7 +80,7 @@ void SourceRows::restoreButtons()
     setOptionWidgetsEnabled(true);
 }
 
-void SourceRows::lockSourceButtons(int type)
+void BroadcastButtons::lockSourceButtons(int type)
 {
     for (QPushButton *button : sourceButtons())
         button->setEnabled(false);
@@ -88,7 +88,7 @@ void SourceRows::lockSourceButtons(int type)
         button->setEnabled(true);
 }
 
-void SourceRows::setOptionWidgetsEnabled(bool on)
+void BroadcastButtons::setOptionWidgetsEnabled(bool on)
 {
     for (QWidget *widget : std::initializer_list<QWidget *>{
                  ui->cbxBroadcastNum, ui->cbxPreRecord, ui->cbxBGMusic, ui->lwBroadcastText,
@@ -97,7 +97,7 @@ void SourceRows::setOptionWidgetsEnabled(bool on)
         widget->setEnabled(on);
 }
 
-void SourceRows::show(const SessionState &state)
+void BroadcastButtons::show(const SessionState &state)
 {
     // The label of the source shown as on counts down, to the step that
     // stopped it.
@@ -126,7 +126,7 @@ void SourceRows::show(const SessionState &state)
     }
 }
 
-void SourceRows::showSourceOn(const Source &row, int seconds)
+void BroadcastButtons::showSourceOn(const Source &row, int seconds)
 {
     setYellowStyle(row.open);
     row.open->setEnabled(false);
@@ -137,14 +137,14 @@ void SourceRows::showSourceOn(const Source &row, int seconds)
     row.time->setText(secondsText(seconds));
 }
 
-void SourceRows::showIdle()
+void BroadcastButtons::showIdle()
 {
     for (const Source &row : sources())
         row.time->hide();
     restoreButtons();
 }
 
-void SourceRows::reset(const SessionState &state)
+void BroadcastButtons::reset(const SessionState &state)
 {
     // Monitoring that is on stays on: its start button stays locked and
     // yellow.
