@@ -6,7 +6,6 @@
 #include "util/messagefilter.h"
 
 #include "core/hosttext.h"
-#include "core/panelclock.h"
 #include "panel/optionwidgets.h"
 #include "panel/paneltimers.h"
 
@@ -29,11 +28,12 @@ int MainForm::lastMessageBoxResult = 0;
 int MainForm::lastStationDialogResult = 0;
 
 MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
-                   const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext)
+                   const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext,
+                   BroadcastSession::Clock clock)
     : QWidget(parent)
     , ui(new Ui::MainForm())
     , dialogs(this)
-    , m_session(configOf(stations, zones, audio), hostContext, &PanelClock::nowMs)
+    , m_session(configOf(stations, zones, audio), hostContext, std::move(clock))
     , buttons(ui, ButtonStyle::button(ButtonStyle::normalColour))
 {
     lastMessageBoxResult = 0;

@@ -2,6 +2,7 @@
 #define PAPANEL_MAINFORM_H
 
 #include "core/broadcastsession.h"
+#include "core/panelclock.h"
 #include "panel/broadcastbuttons.h"
 #include "panel/paneldialogs.h"
 
@@ -36,8 +37,10 @@ class MainForm : public QWidget
     Q_OBJECT
 
 public:
+    // clock: the time of the countdown and the button-close timer.
     MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
-             const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext);
+             const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext,
+             BroadcastSession::Clock clock = &PanelClock::nowMs);
     ~MainForm() override;
 
     // What the panel shows, as its session has it now.
