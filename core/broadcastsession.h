@@ -147,11 +147,10 @@ public:
     // has returned), and when a source is stopped, before its stop reaches
     // the host. The view shows the state at once.
     void setStateChanged(std::function<void()> changed) { m_stateChanged = std::move(changed); }
-    // Run around every host call (HostChannel::setCallHooks).
-    void setCallHooks(std::function<void()> entered, std::function<void()> left)
-    {
-        m_channel.setCallHooks(std::move(entered), std::move(left));
-    }
+    // Whether one of the panel's host calls is on the stack, and what runs
+    // after each of them unless the panel was deleted meanwhile.
+    bool isCalling() const { return m_channel.isCalling(); }
+    void setCallEnded(std::function<void()> ended) { m_channel.setCallEnded(std::move(ended)); }
 
     // ---- Closing
     // Closes the panel: what is on stops (monitoring first, then the source)

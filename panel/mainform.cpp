@@ -32,7 +32,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
                    BroadcastSession::Clock clock)
     : QWidget(parent)
     , ui(new Ui::MainForm())
-    , dialogs(this)
+    , dialogs(this, [this] { return m_session.isCalling(); })
     , m_session(configOf(stations, zones, audio), hostContext, std::move(clock))
     , buttons(ui, ButtonStyle::button(ButtonStyle::normalColour))
 {
@@ -41,8 +41,7 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     logger = new Logger("MXR63", "uidll_mxR63.log", 1);
     // The host calls count as frames of the panel: it is deleted only once
     // none of them is on the stack.
-    m_session.setCallHooks([this] { dialogs.keeper().enter(); },
-                           [this] { dialogs.keeper().leave(); });
+    m_session.setCallEnded([this] { dialogs.keeper().callEnded(); });
     // A countdown that begins when its start's call returns runs its timer; a
     // stopped source's row is idle before the host hears the stop.
     m_session.setStateChanged([this] {

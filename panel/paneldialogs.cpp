@@ -4,9 +4,11 @@
 
 #include <QCursor>
 
-PanelDialogs::PanelDialogs(QWidget *panel)
+#include <utility>
+
+PanelDialogs::PanelDialogs(QWidget *panel, std::function<bool()> calling)
     : panel(panel)
-    , dialogKeeper(panel)
+    , dialogKeeper(panel, std::move(calling))
 { }
 
 CMyMessageDlg *PanelDialogs::newMessageDialog(const QString &text)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QWidget;
 
 // The modal dialogs of one panel: each is made on the heap with the panel as
@@ -28,7 +30,8 @@ public:
         Gone, // the panel was deleted while the dialog ran
     };
 
-    explicit PanelDialogs(QWidget *panel);
+    // calling: whether one of the panel's host calls is on the stack.
+    PanelDialogs(QWidget *panel, std::function<bool()> calling);
 
     DialogKeeper &keeper() { return dialogKeeper; }
     const DialogKeeper &keeper() const { return dialogKeeper; }

@@ -66,7 +66,7 @@ private slots:
     void sentInsideACallWaits_data();
     void sentInsideACallWaits();
     void returnedRunsOnceTheHostHasIt();
-    void callHooksAroundEveryCall();
+    void callsOnTheStack();
     void closeSendsReportsThenStops_data();
     void closeSendsReportsThenStops();
     void stopWhileItsStartIsHeld();
@@ -162,45 +162,36 @@ void TestHostChannel::returnedRunsOnceTheHostHasIt()
     QVERIFY(order.isEmpty());
 }
 
-void TestHostChannel::callHooksAroundEveryCall()
+void TestHostChannel::callsOnTheStack()
 {
-    // The panel's frames: entered before each call and left after it, the
-    // queued calls each in a frame of their own, never one inside another
-    // unless the host closes the panel in there.
+    // The panel's host calls: on the stack while the host has them, queued
+    // ones each on their own after the one they waited for, one inside
+    // another only when the host closes the panel in there; callEnded runs
+    // after each.
     HostChannel channel(config, 5);
-    int depth = 0;
-    int deepest = 0;
-    int frames = 0;
-    channel.setCallHooks(
-            [&] {
-                ++frames;
-                deepest = std::max(deepest, ++depth);
-            },
-            [&] { --depth; });
+    QList<bool> callingAtEnd;
+    channel.setCallEnded([&] { callingAtEnd << channel.isCalling(); });
+    QVERIFY(!channel.isCalling());
     CoreHost::inside() = [&](const Call &call) {
-        QCOMPARE(depth, call.kind == Call::Stop && call.type == 3 ? 2 : 1);
+        QVERIFY(channel.isCalling());
         if (call.type == 2 && call.kind == Call::Start) {
             channel.command(true, mask(1), record(3, 1));
             channel.message(HostChannel::Added, message(1));
         }
-        if (call.kind == Call::Added) {
-            CoreHost::inside() = [&](const Call &inner) {
-                QCOMPARE(depth, inner.type == 3 ? 2 : 1);
-            };
-        }
     };
     channel.command(true, mask(1), record(2, 1));
-    QCOMPARE(frames, 3);
-    QCOMPARE(depth, 0);
-    QCOMPARE(deepest, 1);
-    // Closing inside a call sends its stops from inside it.
+    QCOMPARE(CoreHost::calls().size(), 3);
+    QCOMPARE(callingAtEnd, (QList<bool>{false, false, false}));
+    // Closing inside a call sends the stops from inside it: they end with
+    // that call still on the stack.
+    callingAtEnd.clear();
     CoreHost::inside() = [&](const Call &) {
         CoreHost::inside() = nullptr;
         channel.close();
     };
     channel.message(HostChannel::Added, message(2));
-    QCOMPARE(depth, 0);
-    QCOMPARE(deepest, 2);
+    QCOMPARE(callingAtEnd, (QList<bool>{true, true, false}));
+    QVERIFY(!channel.isCalling());
 }
 
 void TestHostChannel::closeSendsReportsThenStops_data()
