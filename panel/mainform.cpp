@@ -266,15 +266,10 @@ bool MainForm::showNotice(const QString &text)
         return false;
     const Answer answer = dialogs.showNotice(text);
     // Nothing of a panel deleted while the notice ran may be read.
-    if (!stillOpen(answer))
+    if (answer == Answer::Gone || m_session.isClosed())
         return false;
     on_messagebox_clicked_slot(answer == Answer::Yes ? 1 : 0);
     return true;
-}
-
-bool MainForm::stillOpen(Answer answer) const
-{
-    return answer != Answer::Gone && !m_session.isClosed();
 }
 
 void MainForm::on_messagebox_clicked_slot(int nDlgRet)
@@ -296,7 +291,7 @@ void MainForm::on_btnSelectStation_clicked()
         return;
     StationSel::Selection chosen;
     const Answer answer = dialogs.chooseStations(m_session.config().stations(), &chosen);
-    if (!stillOpen(answer))
+    if (answer == Answer::Gone || m_session.isClosed())
         return;
     on_stationSel_clicked_slot(answer == Answer::Yes ? 1 : 0);
     if (answer == Answer::Yes)
@@ -412,7 +407,9 @@ void MainForm::editMessage(int row)
     const Answer answer = dialogs.editMessage(modifying ? messages.title(row) : QString(),
                                               modifying ? messages.content(row) : QString(),
                                               modifying ? 1 : 0, &texts);
-    if (!stillOpen(answer) || answer != Answer::Yes)
+    // Nothing of a panel deleted while the dialog ran may be touched, not
+    // even through a call of its own.
+    if (answer != Answer::Yes || m_session.isClosed())
         return;
     showMessageChange(modifying ? m_session.modifyMessage(id, texts.title, texts.content)
                                 : m_session.addMessage(texts.title, texts.content));
@@ -437,7 +434,7 @@ void MainForm::on_btnDelectInfo_clicked()
     if (m_session.isClosed() || m_session.state().messages.isEmpty())
         return;
     const Answer answer = dialogs.ask(tr("是否确定删除此文本播报信息?"));
-    if (!stillOpen(answer))
+    if (answer == Answer::Gone || m_session.isClosed())
         return;
     on_messagebox_clicked_slot(answer == Answer::Yes ? 1 : 0);
     if (answer != Answer::Yes)

@@ -158,8 +158,6 @@ private:
 
     // A notice; false when the panel was closed or deleted meanwhile.
     bool showNotice(const QString &text);
-    // Whether the panel is still open after a dialog that answered so.
-    bool stillOpen(PanelDialogs::Answer answer) const;
 
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;
