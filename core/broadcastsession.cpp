@@ -7,11 +7,11 @@
 #include <cstring>
 #include <limits>
 
-constexpr int BroadcastSession::sourceTypes[5];
-
 bool BroadcastSession::isSource(int type)
 {
-    return std::find(std::begin(sourceTypes), std::end(sourceTypes), type) != std::end(sourceTypes);
+    static constexpr int sources[] = {PA_CMD_FIRE_ALARM, PA_CMD_MICROPHONE, PA_CMD_PRE_RECORD,
+                                      PA_CMD_BG_MUSIC, PA_CMD_TEXT};
+    return std::find(std::begin(sources), std::end(sources), type) != std::end(sources);
 }
 
 BroadcastSession::BroadcastSession(const PanelConfig &config, int32_t hostContext, Clock clock)
@@ -34,6 +34,35 @@ BroadcastSession::Outcome BroadcastSession::fromCall(HostChannel::Call call) con
     return Outcome::Gone;
 }
 
+SessionState BroadcastSession::state() const
+{
+    SessionState state;
+    state.closed = isClosed();
+    state.shown = m_shown;
+    state.stationBits = m_stationBits;
+    state.selectedStationNames = m_selectedStationNames;
+    state.stationLabel = m_stationLabel;
+    state.zonesNumberedFromZero = m_zoneNumbersFromZero;
+    std::copy(std::begin(m_zoneChecked), std::end(m_zoneChecked), state.zoneChecked.begin());
+    state.selectionMask = m_selectionMask;
+    state.runningSource = m_broadcasting ? m_command.type : 0;
+    state.broadcasting = m_broadcasting;
+    state.listening = m_listening;
+    state.commandType = m_command.type;
+    state.remainingSeconds = m_remainingSeconds;
+    state.nextStepInMs = nextStepInMs();
+    state.buttonCloseRunning = m_buttonCloseRunning;
+    state.playCount = m_playCount;
+    state.preRecordIndex = catalogueIndex(PanelConfig::PreRecord);
+    state.bgMusicIndex = catalogueIndex(PanelConfig::BgMusic);
+    state.shownText = m_shownText;
+    state.messages = m_messages;
+    state.selectedMessage = m_selectedMessage;
+    state.editorContent = m_editorContent;
+    state.editorChanges = m_editorChanges;
+    return state;
+}
+
 // ---------------------------------------------------------------------------
 // Showing the panel
 
@@ -53,6 +82,12 @@ BroadcastSession::OwnStationReport BroadcastSession::initialise()
         report = selectOwnStation();
     if (!m_listening)
         std::memset(&m_listenCommand, 0, sizeof m_listenCommand);
+
+    // The option widgets at their start.
+    m_playCount = 1;
+    for (PanelConfig::Catalogue which : {PanelConfig::PreRecord, PanelConfig::BgMusic})
+        setCatalogueIndex(which, m_config.catalogue(which).isEmpty() ? -1 : 0);
+    showFirstMessage();
     return report;
 }
 
@@ -66,6 +101,7 @@ BroadcastSession::OwnStationReport BroadcastSession::selectOwnStation()
 {
     OwnStationReport report;
     m_selectedStationNames.clear();
+    m_stationLabel.clear();
     if (!m_config.stationLocked())
         return report;
 
@@ -76,6 +112,7 @@ BroadcastSession::OwnStationReport BroadcastSession::selectOwnStation()
     for (int i = stations.size() - 1; i >= 0; --i) {
         if (stations.at(i).groupNo == m_config.groupNo()) {
             m_selectedStationNames.append(stations.at(i).name);
+            m_stationLabel = stations.at(i).name;
             own = stations.at(i).number;
             ownIndex = i;
             break;
@@ -143,17 +180,13 @@ void BroadcastSession::selectStations(const QByteArray &bits, const QStringList 
 {
     m_stationBits = bits;
     m_selectedStationNames = names;
-}
-
-QString BroadcastSession::stationLabel() const
-{
-    QString text;
+    // Their names, lowest number first.
+    m_stationLabel.clear();
     for (int i = m_selectedStationNames.size() - 1; i >= 0; --i) {
-        text += m_selectedStationNames.at(i);
+        m_stationLabel += m_selectedStationNames.at(i);
         if (i != 0)
-            text += QStringLiteral(", ");
+            m_stationLabel += QStringLiteral(", ");
     }
-    return text;
 }
 
 void BroadcastSession::setZoneChecked(int box, bool checked)
@@ -166,11 +199,6 @@ void BroadcastSession::setZoneChecked(int box, bool checked)
             CommandFields::zoneBit(m_config.zoneRecordNumber(box - 1), m_zoneNumbersFromZero);
     unsigned char &zones = m_selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE];
     zones = CommandFields::withZoneBit(zones, bit, checked);
-}
-
-bool BroadcastSession::isZoneChecked(int box) const
-{
-    return box >= 1 && box <= PA_MAX_ZONES && m_zoneChecked[box - 1];
 }
 
 BroadcastSession::Outcome BroadcastSession::checkSelection() const
@@ -192,6 +220,33 @@ BroadcastSession::Outcome BroadcastSession::checkSelection() const
 
 // ---------------------------------------------------------------------------
 // Records
+
+void BroadcastSession::selectMessage(int row)
+{
+    m_selectedMessage = row < 0 ? 0 : row;
+    // While a source is on the editor keeps the text it shows.
+    if (m_broadcasting)
+        return;
+    showInEditor(m_messages.contains(m_selectedMessage) ? m_messages.content(m_selectedMessage)
+                                                        : QString());
+}
+
+void BroadcastSession::showFirstMessage()
+{
+    if (!m_messages.isEmpty()) {
+        m_selectedMessage = 0;
+        showInEditor(m_messages.content(0));
+    } else {
+        selectMessage(0);
+    }
+}
+
+void BroadcastSession::showInEditor(const QString &content)
+{
+    m_editorContent = content;
+    ++m_editorChanges;
+    setShownText(content);
+}
 
 void BroadcastSession::setShownText(const QString &text)
 {
@@ -216,16 +271,20 @@ void BroadcastSession::fillCommand()
     CommandFields::setStationHex(m_command, m_stationBits);
 }
 
-BroadcastSession::Outcome BroadcastSession::sendCommand(bool start)
+BroadcastSession::Outcome BroadcastSession::sendStart(int type, int value)
 {
-    if (isClosed())
-        return Outcome::Closed;
-    if (!start)
-        return m_broadcasting ? stopSource(m_command.type) : Outcome::Ignored;
+    const Outcome selection = checkSelection();
+    if (isRefusal(selection))
+        return selection;
+    m_command.type = type;
+    m_command.value = value;
     fillCommand();
     m_remainingSeconds = m_config.broadcastSeconds();
-    if (!isSource(m_command.type))
+    if (!isSource(type))
         return fromCall(m_channel.command(true, m_selectionMask, m_command));
+    // The source is on before the host hears of it: a host that closes the
+    // panel from inside its start callback gets the stop for it.
+    m_broadcasting = true;
     // The countdown and the button-close time belong to this start; they
     // begin when the host has it, however long it waits for another call of
     // the host or the host keeps its own.
@@ -282,13 +341,7 @@ BroadcastSession::Outcome BroadcastSession::startSource(int type)
     } else if (type == PA_CMD_FIRE_ALARM) {
         value = PA_FIRE_ALARM_VALUE;
     }
-
-    m_command.type = type;
-    m_command.value = value;
-    // The source is on before the host hears of it: a host that closes the
-    // panel from inside its start callback gets the stop for it.
-    m_broadcasting = true;
-    return sendCommand(true);
+    return sendStart(type, value);
 }
 
 BroadcastSession::Outcome BroadcastSession::stopSource(int type)
@@ -360,13 +413,8 @@ BroadcastSession::Outcome BroadcastSession::sendVolume(int value)
         return Outcome::Closed;
     if (m_broadcasting)
         return Outcome::Ignored;
-    const Outcome selection = checkSelection();
-    if (isRefusal(selection))
-        return selection;
-    m_command.type = PA_CMD_VOLUME;
     // A press beside the slider's groove must not become a volume outside it.
-    m_command.value = qBound(0, value, 100);
-    return sendCommand(true);
+    return sendStart(PA_CMD_VOLUME, qBound(0, value, 100));
 }
 
 // ---------------------------------------------------------------------------
@@ -415,26 +463,14 @@ void BroadcastSession::tickButtonClose()
 // ---------------------------------------------------------------------------
 // Text messages
 
-BroadcastSession::Outcome BroadcastSession::addMessage(PAInfo &record)
-{
-    if (isClosed())
-        return Outcome::Closed;
-    return notifyTextMessageAdded(m_messages.add(record));
-}
-
 BroadcastSession::Outcome BroadcastSession::addMessage(const QString &title, const QString &content)
 {
     if (isClosed())
         return Outcome::Closed;
-    return notifyTextMessageAdded(m_messages.add(title, content));
-}
-
-BroadcastSession::Outcome BroadcastSession::modifyMessage(const PAInfo &record)
-{
-    if (isClosed())
-        return Outcome::Closed;
-    const int index = m_messages.modify(record);
-    return index < 0 ? Outcome::Ignored : notifyTextMessageModified(index);
+    const Outcome told = report(HostChannel::Added, m_messages.at(m_messages.add(title, content)));
+    if (isLive(told))
+        showFirstMessage();
+    return told;
 }
 
 BroadcastSession::Outcome BroadcastSession::modifyMessage(int32_t id, const QString &title,
@@ -443,7 +479,12 @@ BroadcastSession::Outcome BroadcastSession::modifyMessage(int32_t id, const QStr
     if (isClosed())
         return Outcome::Closed;
     const int index = m_messages.modify(id, title, content);
-    return index < 0 ? Outcome::Ignored : notifyTextMessageModified(index);
+    if (index < 0)
+        return Outcome::Ignored;
+    const Outcome told = report(HostChannel::Modified, m_messages.at(index));
+    if (isLive(told))
+        showFirstMessage();
+    return told;
 }
 
 BroadcastSession::Outcome BroadcastSession::deleteMessage(int index)
@@ -457,26 +498,18 @@ BroadcastSession::Outcome BroadcastSession::deleteMessage(int index)
     // before it leaves the list.
     if (!m_messages.markForDeletion(copy.id))
         return Outcome::Ignored;
-    const Outcome told = notifyTextMessageDeleted(copy);
+    const Outcome told = report(HostChannel::Deleted, copy);
     if (told == Outcome::Gone)
         return told;
     m_messages.removeMarked();
+    if (told == Outcome::Done)
+        showFirstMessage();
     return told;
 }
 
-BroadcastSession::Outcome BroadcastSession::notifyTextMessageAdded(int index)
+BroadcastSession::Outcome BroadcastSession::report(HostChannel::Report report, const PAInfo &record)
 {
-    return fromCall(m_channel.message(HostChannel::Added, m_messages.at(index)));
-}
-
-BroadcastSession::Outcome BroadcastSession::notifyTextMessageModified(int index)
-{
-    return fromCall(m_channel.message(HostChannel::Modified, m_messages.at(index)));
-}
-
-BroadcastSession::Outcome BroadcastSession::notifyTextMessageDeleted(const PAInfo &record)
-{
-    return fromCall(m_channel.message(HostChannel::Deleted, record));
+    return fromCall(m_channel.message(report, record));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "core/hostchannel.h"
 #include "core/panelconfig.h"
+#include "core/sessionstate.h"
 #include "core/textmessages.h"
 
 #include <papanel/hostinterface.h>
@@ -37,10 +38,6 @@ public:
         Closed, // the panel is closed, or was closed meanwhile
         Gone, // the panel was deleted meanwhile: nothing of it may be touched
     };
-    static bool isRefusal(Outcome outcome)
-    {
-        return outcome == Outcome::NoStation || outcome == Outcome::NoZone;
-    }
     // Whether the panel is still there to show what happened.
     static bool isLive(Outcome outcome)
     {
@@ -64,81 +61,57 @@ public:
         QByteArray logLine; // what the panel's log says of it, if anything
     };
 
-    // The source types, in the order of the panel's rows.
-    static constexpr int sourceTypes[5] = {PA_CMD_FIRE_ALARM, PA_CMD_MICROPHONE, PA_CMD_PRE_RECORD,
-                                           PA_CMD_BG_MUSIC, PA_CMD_TEXT};
-    static bool isSource(int type);
-
     BroadcastSession(const PanelConfig &config, int32_t hostContext, Clock clock);
     BroadcastSession(const BroadcastSession &) = delete;
     BroadcastSession &operator=(const BroadcastSession &) = delete;
 
     const PanelConfig &config() const { return m_config; }
-    HostChannel &channel() { return m_channel; }
-    const HostChannel &channel() const { return m_channel; }
+    int32_t hostContext() const { return m_channel.hostContext(); }
     bool isClosed() const { return m_channel.isClosed(); }
+    // What the view shows, as it is now.
+    SessionState state() const;
 
     // ---- Showing the panel
-    // The panel is shown (again): its zone boxes, play count and catalogues are
-    // back at their start and, unless a source or monitoring is on, the
-    // stations with them (a fixed panel's own station). Says how the own
-    // station was found.
+    // The panel is shown (again): its zone boxes, the play count (1), the
+    // catalogues (their first items) and the message list (its first message
+    // selected and in the editor) are back at their start and, unless a source
+    // or monitoring is on, the stations with them (a fixed panel's own
+    // station). Says how the own station was found.
     OwnStationReport initialise();
     // Whether the panel is on the screen: hidden zone boxes give no zone bits.
     void setShown(bool shown) { m_shown = shown; }
-    // Whether zone box k (1 to 8) is shown.
-    bool isZoneBoxShown(int box) const;
-    bool zonesNumberedFromZero() const { return m_zoneNumbersFromZero; }
 
-    // ---- What the view shows and the records carry
+    // ---- What the records carry
     void setPlayCount(int count) { m_playCount = count; }
-    int playCount() const { return m_playCount; }
     // The current index of a catalogue's list, -1 for none.
     void setCatalogueIndex(PanelConfig::Catalogue which, int index);
-    int catalogueIndex(PanelConfig::Catalogue which) const;
-    // The text the message editor shows, as plain text: every record carries it.
+    // The operator selects a message of the list (below 0: the first): the
+    // editor shows its content, unless a source is on, when it keeps the text
+    // it shows.
+    void selectMessage(int row);
+    // The text the message editor shows, as plain text, when it differs from
+    // the content the session put there (markup shown formatted): every
+    // record carries it.
     void setShownText(const QString &text);
-    const QString &shownText() const { return m_shownText; }
 
     // ---- Stations and zones
     // The chosen stations: '0'/'1' for each station number, the highest first;
     // the names as the station dialog gives them.
     void selectStations(const QByteArray &bits, const QStringList &names);
-    const QByteArray &stationBits() const { return m_stationBits; }
-    const QStringList &selectedStationNames() const { return m_selectedStationNames; }
-    // The label text of the chosen stations: their names, lowest number first.
-    QString stationLabel() const;
     // Zone box k (1 to 8) checked or not; its zone's bit in the selection mask
     // follows.
     void setZoneChecked(int box, bool checked);
-    bool isZoneChecked(int box) const;
-    const SelectionMask &selectionMask() const { return m_selectionMask; }
-    // NoStation, NoZone or Done: a start needs a station and a zone box that
-    // is shown and checked.
-    Outcome checkSelection() const;
 
     // ---- Sources, monitoring and volume
-    // Starts are refused without a station or a zone; a stop is never
-    // refused and goes to the stations and zones of its start.
+    // Starts are refused without a station or a zone box that is shown and
+    // checked; a stop is never refused and goes to the stations and zones of
+    // its start.
     Outcome startSource(int type);
     Outcome stopSource(int type);
     Outcome startMonitoring();
     Outcome stopMonitoring();
     // value is taken within 0 to 100.
     Outcome sendVolume(int value);
-    // The command record of the sources and the volume: type and value set by
-    // the caller, the rest from the selection and what is shown.
-    void fillCommand();
-    // A start (type and value set by the caller) goes out as filled, with the
-    // countdown of a source; a stop stops the source that is on.
-    Outcome sendCommand(bool start);
-
-    bool isBroadcasting() const { return m_broadcasting; }
-    bool isListening() const { return m_listening; }
-    // The type of the source that is on, 0 for none.
-    int runningSource() const { return m_broadcasting ? m_command.type : 0; }
-    const PaCommand &command() const { return m_command; }
-    const PaCommand &listenCommand() const { return m_listenCommand; }
 
     // ---- Time
     // A source's countdown (and the button-close time) begins when the host
@@ -149,29 +122,20 @@ public:
     // countdown began, however late the tick; the step that reaches 0 stops
     // the source.
     Outcome tick();
-    // Milliseconds until the next step is due; -1 while no countdown runs.
-    qint64 nextStepInMs() const;
-    int remainingSeconds() const { return m_remainingSeconds; }
     // The button-close timer runs for buttonCloseSeconds after each start.
     void tickButtonClose();
-    bool isButtonCloseRunning() const { return m_buttonCloseRunning; }
 
     // ---- Text messages
-    const TextMessages &messages() const { return m_messages; }
-    // Adds a message (record gets its identifier) and tells the host.
-    Outcome addMessage(PAInfo &record);
+    // Adds a message from the editor's texts and tells the host.
     Outcome addMessage(const QString &title, const QString &content);
-    // Changes the first message with record's identifier and tells the host;
+    // Changes the first message with identifier id and tells the host;
     // Ignored when there is none.
-    Outcome modifyMessage(const PAInfo &record);
     Outcome modifyMessage(int32_t id, const QString &title, const QString &content);
     // Tells the host that message index goes, then removes the first message
     // with its identifier.
     Outcome deleteMessage(int index);
-    // The three reports, for the message of that index or a record.
-    Outcome notifyTextMessageAdded(int index);
-    Outcome notifyTextMessageModified(int index);
-    Outcome notifyTextMessageDeleted(const PAInfo &record);
+    // After each change of the list that the panel lives to show, the first
+    // message is selected and shown, as after a show.
 
     // ---- Status
     void setStatus(const StatusRecord &record) { m_status = record; }
@@ -183,6 +147,10 @@ public:
     // has returned), and when a source is stopped, before its stop reaches
     // the host. The view shows the state at once.
     void setStateChanged(std::function<void()> changed) { m_stateChanged = std::move(changed); }
+    // Whether one of the panel's host calls is on the stack, and what runs
+    // after each of them unless the panel was deleted meanwhile.
+    bool isCalling() const { return m_channel.isCalling(); }
+    void setCallEnded(std::function<void()> ended) { m_channel.setCallEnded(std::move(ended)); }
 
     // ---- Closing
     // Closes the panel: what is on stops (monitoring first, then the source)
@@ -191,10 +159,34 @@ public:
     bool shutDown();
 
 private:
+    static bool isRefusal(Outcome outcome)
+    {
+        return outcome == Outcome::NoStation || outcome == Outcome::NoZone;
+    }
+    static bool isSource(int type);
+
     Outcome fromCall(HostChannel::Call call) const;
     OwnStationReport selectOwnStation();
+    bool isZoneBoxShown(int box) const;
+    int catalogueIndex(PanelConfig::Catalogue which) const;
+    // NoStation, NoZone or Done: a start needs a station and a zone box that
+    // is shown and checked.
+    Outcome checkSelection() const;
+    // The command record of the sources and the volume: type and value set by
+    // the caller, the rest from the selection and what is shown.
+    void fillCommand();
+    // Every start of a source or the volume: refused without a selection; a
+    // source is on from here, before the host hears of it, with the countdown
+    // that begins once the host has it.
+    Outcome sendStart(int type, int value);
     bool fillListenCommand(int value, Outcome &refused);
+    Outcome report(HostChannel::Report report, const PAInfo &record);
+    // The first message selected; the editor shows its content, or, with no
+    // message, nothing unless a source is on.
+    void showFirstMessage();
+    void showInEditor(const QString &content);
     void beginCountdown(quint64 serial);
+    qint64 nextStepInMs() const;
     void stateChanged();
 
     PanelConfig m_config;
@@ -209,9 +201,13 @@ private:
     SelectionMask m_selectionMask = {};
     QByteArray m_stationBits;
     QStringList m_selectedStationNames;
+    QString m_stationLabel;
 
     int m_playCount = 0;
     int m_catalogueIndex[2] = {-1, -1};
+    int m_selectedMessage = 0;
+    QString m_editorContent;
+    int m_editorChanges = 0;
     QString m_shownText;
     // What the records carry of it: GB18030, cut to the field, NUL-terminated.
     char m_shownTextField[sizeof(PaCommand::text)] = {};

@@ -1,7 +1,5 @@
 #include "core/commandfields.h"
 
-#include "core/hosttext.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -54,16 +52,4 @@ unsigned char CommandFields::withZoneBit(unsigned char zones, int bit, bool on)
     if (on)
         return static_cast<unsigned char>(zones | (1u << bit));
     return static_cast<unsigned char>(zones & ~(1u << bit));
-}
-
-void CommandFields::copyTextField(char *dest, const char *src, int size)
-{
-    const QByteArray text = HostText::bytes(src, size);
-    if (text.size() < size) {
-        std::memset(dest, 0, size_t(size));
-        std::memcpy(dest, text.constData(), size_t(text.size()));
-    } else {
-        // No terminator inside the field: cut on a character boundary.
-        HostText::write(HostText::decode(src, size), dest, size);
-    }
 }

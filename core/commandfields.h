@@ -6,7 +6,7 @@
 #include <QByteArray>
 
 // The arithmetic behind the fields the panel writes into host records: the
-// station digits and zone bits of a command, copies of fixed text fields.
+// station digits and zone bits of a command.
 class CommandFields
 {
 public:
@@ -32,10 +32,6 @@ public:
 
     // zones with that bit set or cleared; a bit of -1 leaves them as they are.
     static unsigned char withZoneBit(unsigned char zones, int bit, bool on);
-
-    // Copies the NUL-terminated text of one fixed field into another of the same
-    // size; the rest of the destination is zero and it always ends with a NUL.
-    static void copyTextField(char *dest, const char *src, int size);
 };
 
 #endif // PAPANEL_COMMANDFIELDS_H

@@ -16,10 +16,9 @@ HostChannel::~HostChannel()
     m_handed->alive = false;
 }
 
-void HostChannel::setCallHooks(std::function<void()> entered, std::function<void()> left)
+void HostChannel::setCallEnded(std::function<void()> ended)
 {
-    m_entered = std::move(entered);
-    m_left = std::move(left);
+    m_callEnded = std::move(ended);
 }
 
 HostChannel::Told &HostChannel::toldOf(const PaCommand &command)
@@ -91,14 +90,12 @@ bool HostChannel::afterCall(Outgoing &entry)
 template<class Invoke> bool HostChannel::call(std::shared_ptr<Handed> handed, Invoke &&invoke)
 {
     ++m_depth;
-    if (m_entered)
-        m_entered();
     invoke();
     if (!handed->alive)
         return false;
     --m_depth;
-    if (m_left)
-        m_left();
+    if (m_callEnded)
+        m_callEnded();
     return handed->alive;
 }
 

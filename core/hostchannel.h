@@ -66,10 +66,8 @@ public:
 
     // Whether one of the panel's host calls is on the stack.
     bool isCalling() const { return m_depth > 0; }
-    // Records waiting for the call on the stack to return.
-    // Run around every host call: entered before it, left after it unless the
-    // panel was deleted meanwhile.
-    void setCallHooks(std::function<void()> entered, std::function<void()> left);
+    // Run after every host call, unless the panel was deleted meanwhile.
+    void setCallEnded(std::function<void()> ended);
 
 private:
     struct Outgoing
@@ -117,8 +115,7 @@ private:
     std::deque<Outgoing> m_queue;
     Told m_toldMonitoring;
     Told m_toldSource;
-    std::function<void()> m_entered;
-    std::function<void()> m_left;
+    std::function<void()> m_callEnded;
     std::shared_ptr<Handed> m_handed;
 };
 

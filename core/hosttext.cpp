@@ -119,3 +119,15 @@ int HostText::write(const QString &text, char *field, int fieldSize)
     std::memcpy(field, encoded.constData(), size_t(encoded.size()));
     return encoded.size();
 }
+
+void HostText::copyField(char *dest, const char *src, int size)
+{
+    const QByteArray text = bytes(src, size);
+    if (text.size() < size) {
+        std::memset(dest, 0, size_t(size));
+        std::memcpy(dest, text.constData(), size_t(text.size()));
+    } else {
+        // No terminator inside the field: cut on a character boundary.
+        write(decode(src, size), dest, size);
+    }
+}

@@ -28,6 +28,11 @@ public:
     // boundary to fieldSize - 1 bytes, NUL-terminated, the rest of the field
     // zero. Returns the number of text bytes written.
     static int write(const QString &text, char *field, int fieldSize);
+
+    // Copies the NUL-terminated text of one field into another of the same
+    // size; the rest of the destination is zero and it always ends with a NUL
+    // (a source without one is cut on a character boundary).
+    static void copyField(char *dest, const char *src, int size);
 };
 
 #endif // PAPANEL_HOSTTEXT_H

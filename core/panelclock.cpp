@@ -2,15 +2,7 @@
 
 #include <QElapsedTimer>
 
-namespace {
-
-PanelClock::Source &source()
-{
-    static PanelClock::Source set = nullptr;
-    return set;
-}
-
-qint64 steadyMs()
+qint64 PanelClock::nowMs()
 {
     static const QElapsedTimer timer = [] {
         QElapsedTimer t;
@@ -18,17 +10,4 @@ qint64 steadyMs()
         return t;
     }();
     return timer.elapsed();
-}
-
-} // namespace
-
-qint64 PanelClock::nowMs()
-{
-    const Source set = source();
-    return set ? set() : steadyMs();
-}
-
-void PanelClock::setSource(Source set)
-{
-    source() = set;
 }

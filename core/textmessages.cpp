@@ -1,6 +1,5 @@
 #include "core/textmessages.h"
 
-#include "core/commandfields.h"
 #include "core/hosttext.h"
 
 #include <algorithm>
@@ -92,8 +91,8 @@ int TextMessages::modify(const PAInfo &record)
     if (i < 0)
         return -1;
     PAInfo &entry = m_records[i];
-    CommandFields::copyTextField(entry.title, record.title, int(sizeof entry.title));
-    CommandFields::copyTextField(entry.content, record.content, int(sizeof entry.content));
+    HostText::copyField(entry.title, record.title, int(sizeof entry.title));
+    HostText::copyField(entry.content, record.content, int(sizeof entry.content));
     return i;
 }
 

@@ -70,7 +70,7 @@ CAddInfoDlg::CAddInfoDlg(const QString &title, const QString &content, const QPo
         ui->textEdit_content->setPlainText(content);
     }
 
-    setUp("closeAddinfoDlgSignal()", cursorPos, watchedButtons());
+    setUp(cursorPos, watchedButtons());
 }
 
 CAddInfoDlg::~CAddInfoDlg()
@@ -163,13 +163,7 @@ void CAddInfoDlg::on_btn_OK_clicked()
     }
 
     confirmedTexts = {true, title, content};
-    const Answer answer = [this] {
-        if (modifyMode != 0)
-            emit modifyInfo(confirmedTexts.title, confirmedTexts.content);
-        else
-            emit addInfo(confirmedTexts.title, confirmedTexts.content);
-    };
-    answerAndEnd({answer}, Ending::Close, FlagClearing::Always);
+    end(Ending::Close, FlagClearing::Always);
 }
 
 void CAddInfoDlg::on_btn_cancle_clicked()

@@ -14,9 +14,9 @@ class CAddInfoDlg;
 
 // The modal editor of one text broadcast message: a title of at most 125
 // characters and a content of at most 250 weighted units (a CJK unified
-// ideograph counts 2). OK refuses a blank title or content; otherwise it hands
-// both texts out through addInfo() (add mode) or modifyInfo() (modify mode)
-// and keeps them as texts(). The dialog always closes rejected.
+// ideograph counts 2). OK refuses a blank title or content; otherwise it keeps
+// both texts as texts(), which the caller reads once exec() has returned. The
+// dialog always closes rejected.
 class CAddInfoDlg : public HookedDialog<CAddInfoDlg>
 {
     Q_OBJECT
@@ -45,10 +45,6 @@ public:
     // The length the content limit counts: 2 for every 16-bit unit from
     // U+4E00 to U+9FA5, 1 for every other unit.
     static int weightedLength(const QString &text);
-
-signals:
-    void modifyInfo(const QString &title, const QString &content);
-    void addInfo(const QString &title, const QString &content);
 
 private slots:
     void on_btn_OK_clicked();

@@ -18,7 +18,7 @@ CMyMessageDlg::CMyMessageDlg(const QPoint *cursorPos, QWidget *parent, const QSt
     ui->labelContent->setWordWrap(true);
     setStyleSheet(QStringLiteral("background-color:rgb(240,240,240)"));
     // Both buttons: the cancel button is watched only while it is shown.
-    setUp("closeMessageDlgSignal()", cursorPos, {ui->btnYes, ui->btnNo});
+    setUp(cursorPos, {ui->btnYes, ui->btnNo});
 }
 
 CMyMessageDlg::~CMyMessageDlg()
@@ -27,22 +27,22 @@ CMyMessageDlg::~CMyMessageDlg()
     ui = nullptr;
 }
 
-void CMyMessageDlg::showInformation()
+int CMyMessageDlg::showInformation()
 {
     ui->labelPic->setPixmap(QPixmap(QStringLiteral(":/ctrl/information")));
     ui->btnYes->setVisible(true);
     ui->btnNo->setVisible(false);
     // The dialog may be gone when exec() returns (its parent destroyed while
-    // it ran); nothing may follow.
-    exec();
+    // it ran); nothing of it may follow.
+    return exec();
 }
 
-void CMyMessageDlg::showQuestion()
+int CMyMessageDlg::showQuestion()
 {
     ui->labelPic->setPixmap(QPixmap(QStringLiteral(":/ctrl/Question")));
     ui->btnYes->setVisible(true);
     ui->btnNo->setVisible(true);
-    exec();
+    return exec();
 }
 
 void CMyMessageDlg::on_btnYes_clicked()

@@ -26,10 +26,12 @@ public:
                   const QString &text);
     ~CMyMessageDlg() override;
 
-    // The information icon and the OK button only; runs the dialog modally.
-    void showInformation();
-    // The question icon and both buttons; runs the dialog modally.
-    void showQuestion();
+    // The information icon and the OK button only; runs the dialog modally
+    // and returns exec()'s result: Accepted for OK.
+    int showInformation();
+    // The question icon and both buttons; runs the dialog modally and returns
+    // exec()'s result: Accepted for OK.
+    int showQuestion();
 
 signals:
     void btnClickedSignal(int);

@@ -11,8 +11,7 @@
 //
 // Derived provides watchedButtons(), may override windowClosing() (run first
 // when the window is closed), says with logsHookInstall whether installHook()
-// writes "installHook" to the debug output, and has a slot on_closeDlg() when
-// it calls setUp().
+// writes "installHook" to the debug output.
 template<typename Derived> class HookedDialog : public HookedDialogBase
 {
 public:

@@ -60,30 +60,22 @@ void HookedDialogBase::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void HookedDialogBase::setUp(const char *closeSignal, const QPoint *cursorPos,
-                             const QList<QWidget *> &trackedButtons)
+void HookedDialogBase::done(int result)
+{
+    releaseHook();
+    QDialog::done(result);
+}
+
+void HookedDialogBase::setUp(const QPoint *cursorPos, const QList<QWidget *> &trackedButtons)
 {
     FormFont::apply(this);
     m_hook.overButton = false;
     installEventFilter(this);
-    connectClose(closeSignal);
     setMouseTracking(true);
     for (QWidget *button : trackedButtons)
         trackButton(button);
     placeAt(cursorPos);
     installHook();
-}
-
-void HookedDialogBase::connectClose(const char *closeSignal)
-{
-    const QObject *parent = parentWidget();
-    if (!parent)
-        return;
-    const QMetaObject *source = parent->metaObject();
-    const int signal = source->indexOfSignal(closeSignal);
-    const int slot = metaObject()->indexOfSlot("on_closeDlg()");
-    if (signal >= 0 && slot >= 0)
-        connect(parent, source->method(signal), this, metaObject()->method(slot));
 }
 
 bool HookedDialogBase::answerAndEnd(std::initializer_list<Answer> answers, Ending ending,

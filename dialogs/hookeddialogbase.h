@@ -57,6 +57,9 @@ public:
 
     // Creates the window before it is first shown (see createWindow()).
     void setVisible(bool visible) override;
+    // However the dialog ends (its buttons, its title bar, or reject() from
+    // whoever runs it), it releases its class's hook if it holds it.
+    void done(int result) override;
 
 protected:
     // How a dialog ends once it has given its answer.
@@ -82,13 +85,10 @@ protected:
 
     // The set-up every dialog makes once its form is filled (the dialog has
     // no context-help button from its construction): the class's flag
-    // cleared, Escape filtered, the parent's signal closeSignal (a signature
-    // such as "closeMessageDlgSignal()", when the parent has it) connected to
-    // the dialog's slot on_closeDlg(), mouse tracking for the dialog and
+    // cleared, Escape filtered, mouse tracking for the dialog and
     // trackedButtons, the dialog placed at cursorPos when it is given, the
     // class's hook installed.
-    void setUp(const char *closeSignal, const QPoint *cursorPos,
-               const QList<QWidget *> &trackedButtons);
+    void setUp(const QPoint *cursorPos, const QList<QWidget *> &trackedButtons);
 
     // Gives the answers one after another for as long as the dialog outlives
     // them (a receiver may destroy it), then ends it (end()). Returns false
@@ -122,7 +122,6 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void connectClose(const char *closeSignal);
     void createWindow();
 
     ClassHook &m_hook;

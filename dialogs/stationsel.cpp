@@ -52,7 +52,7 @@ StationSel::StationSel(const QVector<PanelConfig::Station> &stations, const QPoi
         checkBoxes[i] = nullptr;
     }
 
-    setUp("closeStationSelDlgSignal()", cursorPos, watchedButtons());
+    setUp(cursorPos, watchedButtons());
     buildStationGrid();
 }
 
@@ -160,9 +160,7 @@ void StationSel::on_btnConfirm_clicked()
     const QByteArray stationBits = buildSelection();
     const QStringList names = selectedNames;
     chosen = {stationBits, names};
-    const Answer selection = [&] { emit staSelected(stationBits, names); };
-    const Answer confirmed = [this] { emit btnClickedSignal(1); };
-    answerAndEnd({selection, confirmed}, Ending::Accept);
+    answerAndEnd({[this] { emit btnClickedSignal(1); }}, Ending::Accept);
 }
 
 void StationSel::on_btnCancel_clicked()

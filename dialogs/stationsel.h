@@ -22,8 +22,8 @@ class StationSel;
 // clear-all, confirm and cancel. Every dialog starts with nothing checked.
 //
 // It shows the stations it is given (at most 64, in their order). On confirm
-// it reports the selection, through staSelected() and then as selection(): a
-// text of '0'/'1' characters, the first for the largest station number and
+// it keeps the selection as selection(), which the caller reads once exec()
+// has returned: a text of '0'/'1' characters, the first for the largest station number and
 // the last for station 1, and the names of the checked stations in descending
 // order of station number; exec() then returns Accepted. A station numbered
 // below 1 or above PA_MAX_STATION_NO is shown but never part of a selection; of
@@ -46,8 +46,7 @@ public:
     const Selection &selection() const { return chosen; }
 
 signals:
-    void staSelected(QByteArray stationBits, QStringList names);
-    // 1 when the operator confirms (after staSelected), 0 when they cancel.
+    // 1 when the operator confirms, 0 when they cancel.
     void btnClickedSignal(int);
 
 private slots:

@@ -9,21 +9,22 @@ DialogKeeper::Frame::Frame(DialogKeeper &keeper)
 
 DialogKeeper::Frame::~Frame()
 {
-    if (owner)
-        keeper->leave();
+    if (owner) {
+        --keeper->depth;
+        keeper->frameEnded();
+    }
 }
 
-void DialogKeeper::leave()
+void DialogKeeper::frameEnded()
 {
-    if (--depth == 0 && deletePending)
+    if (deletePending && !isBusy())
         owner->deleteLater();
 }
 
 void DialogKeeper::deleteOwnerWhenIdle()
 {
     deletePending = true;
-    if (depth == 0)
-        owner->deleteLater();
+    frameEnded();
 }
 
 void DialogKeeper::retire(QDialog *earlier)

@@ -9,9 +9,10 @@
 
 class QObject;
 
-// Keeps the modal dialogs of one owner widget and counts the owner's frames
-// that run code which may close it (its host calls and modal loops), so that
-// the owner is deleted only once none of them is on the stack any more.
+// Keeps the modal dialogs of one owner widget and follows the owner's frames
+// that run code which may close it (its modal loops, which it counts, and its
+// host calls, which the owner's channel counts), so that the owner is deleted
+// only once none of them is on the stack any more.
 //
 // The last dialog of each kind is kept; one that a later dialog of its kind
 // replaces goes at once, or, while its modal loop is still running, as soon as
@@ -19,13 +20,15 @@ class QObject;
 class DialogKeeper
 {
 public:
-    explicit DialogKeeper(QObject *owner)
+    // calling: whether one of the owner's host calls is on the stack.
+    explicit DialogKeeper(QObject *owner, std::function<bool()> calling = {})
         : owner(owner)
+        , calling(std::move(calling))
     { }
     DialogKeeper(const DialogKeeper &) = delete;
     DialogKeeper &operator=(const DialogKeeper &) = delete;
 
-    // One frame of the owner. When the outermost one ends on an owner whose
+    // One modal frame of the owner. When the outermost frame ends on an owner whose
     // deletion was asked for meanwhile, the deletion is posted to the event
     // loop. An owner deleted at once, inside the frame, takes its keeper with
     // it; the frame then ends without touching either.
@@ -42,13 +45,12 @@ public:
         QPointer<QObject> owner;
     };
 
-    // A frame that is no C++ scope, such as a host call made elsewhere: enter()
-    // before it, leave() after it unless the owner was deleted meanwhile.
-    void enter() { ++depth; }
-    void leave();
+    // Run after each host call of the owner, unless the owner was deleted
+    // meanwhile.
+    void callEnded() { frameEnded(); }
 
     // Whether a frame of the owner is on the stack.
-    bool isBusy() const { return depth > 0; }
+    bool isBusy() const { return depth > 0 || (calling && calling()); }
     // Has the event loop delete the owner once the outermost frame has ended.
     void deleteOwnerWhenIdle();
 
@@ -77,9 +79,11 @@ public:
 
 private:
     void retire(QDialog *earlier);
+    void frameEnded();
 
     QObject *owner;
-    int depth = 0; // frames of the owner on the stack
+    std::function<bool()> calling;
+    int depth = 0; // modal frames of the owner on the stack
     bool deletePending = false; // deleteOwnerWhenIdle() waits for depth 0
     QList<QDialog *> running; // modal loops on the stack, innermost last
     QList<QDialog *> retired; // replaced while running; deleted when their loop ends

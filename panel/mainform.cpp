@@ -6,7 +6,7 @@
 #include "util/formfont.h"
 #include "util/messagefilter.h"
 
-#include "core/panelclock.h"
+#include "core/hosttext.h"
 #include "panel/optionwidgets.h"
 #include "panel/paneltimers.h"
 
@@ -29,27 +29,26 @@ int MainForm::lastMessageBoxResult = 0;
 int MainForm::lastStationDialogResult = 0;
 
 MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
-                   const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext)
+                   const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext,
+                   BroadcastSession::Clock clock)
     : QWidget(parent)
     , ui(new Ui::MainForm())
-    , dialogs(
-              this, [this](int result) { on_messagebox_clicked_slot(result); },
-              [this](int result) { on_stationSel_clicked_slot(result); })
-    , m_session(configOf(stations, zones, audio), hostContext, &PanelClock::nowMs)
-    , rows(ui, ButtonStyle::button(ButtonStyle::normalColour))
+    , dialogs(this, [this] { return m_session.isCalling(); })
+    , m_session(configOf(stations, zones, audio), hostContext, std::move(clock))
+    , buttons(ui, ButtonStyle::button(ButtonStyle::normalColour))
 {
     lastMessageBoxResult = 0;
     lastStationDialogResult = 0;
     logger = new Logger("MXR63", "uidll_mxR63.log", 1);
     // The host calls count as frames of the panel: it is deleted only once
     // none of them is on the stack.
-    m_session.channel().setCallHooks([this] { dialogs.keeper().enter(); },
-                                     [this] { dialogs.keeper().leave(); });
+    m_session.setCallEnded([this] { dialogs.keeper().callEnded(); });
     // A countdown that begins when its start's call returns runs its timer; a
     // stopped source's row is idle before the host hears the stop.
     m_session.setStateChanged([this] {
-        rows.show(m_session);
-        timers->follow(m_session);
+        const SessionState state = m_session.state();
+        buttons.show(state);
+        timers->follow(state);
     });
 
     ButtonStyle::button(ButtonStyle::normalColour, buttonStyle, sizeof buttonStyle);
@@ -71,7 +70,10 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     FormFont::apply(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
-    timers = new PanelTimers(this, m_session.config().refreshIntervalMs());
+    timers = new PanelTimers(this, m_session.config().refreshIntervalMs(),
+                             {[this] { on_timeout(); }, [this] { on_timerBtnClose(); },
+                              [this] { on_timeout_clearSelect(); }, [this] { on_initUI(); },
+                              [this] { on_timerUpdateUiState(); }});
     for (QCheckBox *box : zoneBoxes())
         box->hide();
 
@@ -103,12 +105,6 @@ void MainForm::shutDown()
         return;
 
     // Open dialogs close without an answer; their modal loops end.
-    if (dialogs.messageDialog())
-        emit closeMessageDlgSignal();
-    if (dialogs.stationDialog())
-        emit closeStationSelDlgSignal();
-    if (dialogs.editorDialog())
-        emit closeAddinfoDlgSignal();
     dialogs.keeper().rejectRunning();
 }
 
@@ -178,8 +174,9 @@ void MainForm::on_initUI()
         return;
     const BroadcastSession::OwnStationReport own = m_session.initialise();
     showZoneBoxes();
-    options->fill();
-    rows.reset(m_session);
+    const SessionState state = m_session.state();
+    options->fill(state);
+    buttons.reset(state);
     showOwnStation(own);
     timers->startUiState();
 }
@@ -207,39 +204,21 @@ void MainForm::showOwnStation(const BroadcastSession::OwnStationReport &own)
         return;
     if (!own.logLine.isEmpty())
         logger->logTime3("%s", own.logLine.constData());
-    const QStringList &names = m_session.selectedStationNames();
+    const QStringList names = m_session.state().selectedStationNames;
     ui->lbStationName->setText(names.isEmpty() ? QString() : names.first());
     ui->btnSelectStation->setEnabled(false);
 }
 
 // ---------------------------------------------------------------------------
-// Command dispatch
-
-void MainForm::fillCommand()
-{
-    m_session.fillCommand();
-}
-
-void MainForm::sendCommand(bool start)
-{
-    showOutcome(m_session.sendCommand(start));
-}
-
-bool MainForm::checkSelection()
-{
-    const Outcome selection = m_session.checkSelection();
-    if (!BroadcastSession::isRefusal(selection))
-        return true;
-    showOutcome(selection);
-    return false;
-}
+// What the view does with an outcome
 
 bool MainForm::showOutcome(Outcome outcome)
 {
     if (!BroadcastSession::isLive(outcome) || m_session.isClosed())
         return false;
-    rows.show(m_session);
-    timers->follow(m_session);
+    const SessionState state = m_session.state();
+    buttons.show(state);
+    timers->follow(state);
     if (outcome == Outcome::NoStation)
         return showNotice(tr("未选择车站！请先选择车站。"));
     if (outcome == Outcome::NoZone)
@@ -250,21 +229,6 @@ bool MainForm::showOutcome(Outcome outcome)
 std::array<QCheckBox *, PA_MAX_ZONES> MainForm::zoneBoxes() const
 {
     return {ui->chk1, ui->chk2, ui->chk3, ui->chk4, ui->chk5, ui->chk6, ui->chk7, ui->chk8};
-}
-
-void MainForm::restoreButtons()
-{
-    rows.restoreButtons();
-}
-
-void MainForm::lockSourceButtons()
-{
-    rows.lockSourceButtons(m_session.command().type);
-}
-
-void MainForm::setOptionWidgetsEnabled(bool on)
-{
-    rows.setOptionWidgetsEnabled(on);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +242,7 @@ void MainForm::on_timeout()
 void MainForm::on_timerBtnClose()
 {
     m_session.tickButtonClose();
-    timers->follow(m_session);
+    timers->follow(m_session.state());
 }
 
 void MainForm::on_timerUpdateUiState() { }
@@ -300,13 +264,14 @@ void MainForm::setAllZonesChecked(bool checked)
 
 bool MainForm::showNotice(const QString &text)
 {
+    if (m_session.isClosed())
+        return false;
+    const Answer answer = dialogs.showNotice(text);
     // Nothing of a panel deleted while the notice ran may be read.
-    return !m_session.isClosed() && stillOpen(dialogs.showNotice(text));
-}
-
-bool MainForm::stillOpen(bool dialogRan) const
-{
-    return dialogRan && !m_session.isClosed();
+    if (answer == Answer::Gone || m_session.isClosed())
+        return false;
+    on_messagebox_clicked_slot(answer == Answer::Yes ? 1 : 0);
+    return true;
 }
 
 void MainForm::on_messagebox_clicked_slot(int nDlgRet)
@@ -327,17 +292,18 @@ void MainForm::on_btnSelectStation_clicked()
     if (m_session.isClosed())
         return;
     StationSel::Selection chosen;
-    bool confirmed = false;
-    if (!stillOpen(dialogs.chooseStations(m_session.config().stations(), &chosen, &confirmed)))
+    const Answer answer = dialogs.chooseStations(m_session.config().stations(), &chosen);
+    if (answer == Answer::Gone || m_session.isClosed())
         return;
-    if (confirmed)
+    on_stationSel_clicked_slot(answer == Answer::Yes ? 1 : 0);
+    if (answer == Answer::Yes)
         on_staSelected_slot(chosen.stationBits, chosen.names);
 }
 
 void MainForm::on_staSelected_slot(QByteArray bits, QStringList names)
 {
     m_session.selectStations(bits, names);
-    ui->lbStationName->setText(m_session.stationLabel());
+    ui->lbStationName->setText(m_session.state().stationLabel);
 }
 
 void MainForm::on_btnSelectRegionAll_clicked()
@@ -405,21 +371,10 @@ void MainForm::sendVolume(int value)
 // ---------------------------------------------------------------------------
 // Text messages
 
-void MainForm::refreshTextMessageList()
-{
-    options->refreshTextMessageList();
-}
-
 void MainForm::on_lwBroadcastText_currentRowChanged(int currentRow)
 {
-    // While a source is on the editor keeps the text it shows.
-    if (!m_session.isBroadcasting())
-        options->showMessageOf(currentRow);
-}
-
-bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
-{
-    return TextMessages::isIdFree(candidate, sortedIds);
+    m_session.selectMessage(currentRow);
+    options->showEditor(m_session.state());
 }
 
 // The list as the session has it after a change, unless the panel closed
@@ -427,7 +382,7 @@ bool MainForm::isIdFree(int candidate, const QList<int> &sortedIds)
 void MainForm::showMessageChange(Outcome outcome)
 {
     if (BroadcastSession::isLive(outcome) && !m_session.isClosed())
-        refreshTextMessageList();
+        options->showMessages(m_session.state());
 }
 
 void MainForm::on_btnAddInfo_clicked()
@@ -437,24 +392,26 @@ void MainForm::on_btnAddInfo_clicked()
 
 void MainForm::on_btnModifyInfo_clicked()
 {
-    const int row = ui->lwBroadcastText->currentRow();
-    if (m_session.messages().contains(row))
-        editMessage(row);
+    const SessionState state = m_session.state();
+    if (state.messages.contains(state.selectedMessage))
+        editMessage(state.selectedMessage);
 }
 
 // The editor for a new message (row -1) or for the message of a row.
 void MainForm::editMessage(int row)
 {
-    const TextMessages &messages = m_session.messages();
+    const TextMessages messages = m_session.state().messages;
     const bool modifying = row >= 0;
     if (m_session.isClosed() || (modifying && !messages.contains(row)))
         return;
     const int32_t id = modifying ? messages.at(row).id : 0;
     CAddInfoDlg::Texts texts;
-    if (!stillOpen(dialogs.editMessage(modifying ? messages.title(row) : QString(),
-                                       modifying ? messages.content(row) : QString(),
-                                       modifying ? 1 : 0, &texts))
-        || !texts.confirmed)
+    const Answer answer = dialogs.editMessage(modifying ? messages.title(row) : QString(),
+                                              modifying ? messages.content(row) : QString(),
+                                              modifying ? 1 : 0, &texts);
+    // Nothing of a panel deleted while the dialog ran may be touched, not
+    // even through a call of its own.
+    if (answer != Answer::Yes || m_session.isClosed())
         return;
     showMessageChange(modifying ? m_session.modifyMessage(id, texts.title, texts.content)
                                 : m_session.addMessage(texts.title, texts.content));
@@ -462,24 +419,28 @@ void MainForm::editMessage(int row)
 
 void MainForm::on_addInfo_slot(PAInfo &info)
 {
-    showMessageChange(m_session.addMessage(info));
+    showMessageChange(
+            m_session.addMessage(HostText::decode(info.title, int(sizeof info.title)),
+                                 HostText::decode(info.content, int(sizeof info.content))));
 }
 
 void MainForm::on_modifyInfo_slot(PAInfo &info)
 {
-    showMessageChange(m_session.modifyMessage(info));
+    showMessageChange(
+            m_session.modifyMessage(info.id, HostText::decode(info.title, int(sizeof info.title)),
+                                    HostText::decode(info.content, int(sizeof info.content))));
 }
 
 void MainForm::on_btnDelectInfo_clicked()
 {
-    if (m_session.isClosed() || m_session.messages().isEmpty())
+    if (m_session.isClosed() || m_session.state().messages.isEmpty())
         return;
-    // Only an answer of this dialog counts, not one left over from an earlier one.
-    lastMessageBoxResult = 0;
-    if (!stillOpen(dialogs.ask(tr("是否确定删除此文本播报信息?"))))
+    const Answer answer = dialogs.ask(tr("是否确定删除此文本播报信息?"));
+    if (answer == Answer::Gone || m_session.isClosed())
         return;
-    if (lastMessageBoxResult == 0)
+    on_messagebox_clicked_slot(answer == Answer::Yes ? 1 : 0);
+    if (answer != Answer::Yes)
         return;
-    if (m_session.deleteMessage(ui->lwBroadcastText->currentRow()) == Outcome::Done)
-        refreshTextMessageList();
+    if (m_session.deleteMessage(m_session.state().selectedMessage) == Outcome::Done)
+        options->showMessages(m_session.state());
 }

@@ -2,8 +2,9 @@
 #define PAPANEL_MAINFORM_H
 
 #include "core/broadcastsession.h"
+#include "core/panelclock.h"
+#include "panel/broadcastbuttons.h"
 #include "panel/paneldialogs.h"
-#include "panel/sourcerows.h"
 
 #include <papanel/hostinterface.h>
 
@@ -36,11 +37,14 @@ class MainForm : public QWidget
     Q_OBJECT
 
 public:
+    // clock: the time of the countdown and the button-close timer.
     MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zones,
-             const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext);
+             const AudioConfigBlock *audio, QWidget *parent, int32_t hostContext,
+             BroadcastSession::Clock clock = &PanelClock::nowMs);
     ~MainForm() override;
 
-    const BroadcastSession &session() const { return m_session; }
+    // What the panel shows, as its session has it now.
+    SessionState state() const { return m_session.state(); }
 
     void setStatus(const StatusRecord *record);
     void setAllZonesChecked(bool checked);
@@ -69,20 +73,11 @@ public:
     // Read-only views of the panel's state through its meta-object, for a
     // host's diagnostics: they reach a panel inside the loaded library.
     Q_INVOKABLE int stationCount() const { return m_session.config().stations().size(); }
-    Q_INVOKABLE int textMessageCount() const { return m_session.messages().size(); }
-    Q_INVOKABLE int context() const { return m_session.channel().hostContext(); }
+    Q_INVOKABLE int textMessageCount() const { return m_session.state().messages.size(); }
+    Q_INVOKABLE int context() const { return m_session.hostContext(); }
     Q_INVOKABLE QByteArray statusBytes() const;
     // The type of the source that is on, 0 for none.
-    Q_INVOKABLE int runningSource() const { return m_session.runningSource(); }
-
-    // The identifier test of a new text message against the sorted identifiers
-    // in use.
-    static bool isIdFree(int candidate, const QList<int> &sortedIds);
-
-signals:
-    void closeMessageDlgSignal();
-    void closeAddinfoDlgSignal();
-    void closeStationSelDlgSignal();
+    Q_INVOKABLE int runningSource() const { return m_session.state().runningSource; }
 
 public slots:
     void on_timeout();
@@ -135,6 +130,7 @@ protected:
 
 private:
     using Outcome = BroadcastSession::Outcome;
+    using Answer = PanelDialogs::Answer;
 
     // chk1 to chk8.
     std::array<QCheckBox *, PA_MAX_ZONES> zoneBoxes() const;
@@ -142,14 +138,6 @@ private:
     // Initialisation.
     void showZoneBoxes();
     void showOwnStation(const BroadcastSession::OwnStationReport &own);
-
-    // Command dispatch: the session fills and sends, the view shows.
-    void fillCommand();
-    void sendCommand(bool start);
-    bool checkSelection();
-    void restoreButtons();
-    void lockSourceButtons();
-    void setOptionWidgetsEnabled(bool on);
 
     // What the view does with the outcome of an action: shows the session's
     // state (the source rows, monitoring, the countdown and its timers) and,
@@ -165,21 +153,18 @@ private:
     void sendVolume(int value);
 
     // Text messages.
-    void refreshTextMessageList();
     void showMessageChange(Outcome outcome);
     void editMessage(int row);
 
     // A notice; false when the panel was closed or deleted meanwhile.
     bool showNotice(const QString &text);
-    // Whether a dialog ran (dialogRan) and the panel is still open after it.
-    bool stillOpen(bool dialogRan) const;
 
     Ui::MainForm *ui = nullptr;
     Logger *logger = nullptr;
     // The dialogs, and the host calls and modal loops of this panel on the stack.
     PanelDialogs dialogs;
     BroadcastSession m_session;
-    SourceRows rows;
+    BroadcastButtons buttons;
     OptionWidgets *options = nullptr;
     char buttonStyle[4096];
     char activeButtonStyle[4096];

@@ -3,6 +3,8 @@
 
 #include "core/broadcastsession.h"
 
+#include <QSignalBlocker>
+
 OptionWidgets::OptionWidgets(Ui::MainForm *ui, BroadcastSession &session, QObject *context)
     : ui(ui)
     , session(session)
@@ -19,6 +21,7 @@ OptionWidgets::OptionWidgets(Ui::MainForm *ui, BroadcastSession &session, QObjec
     forwarding[2] = QObject::connect(
             ui->cbxBGMusic, qOverload<int>(&QComboBox::currentIndexChanged), context,
             [&session](int index) { session.setCatalogueIndex(PanelConfig::BgMusic, index); });
+    // The record carries the editor's text as the editor shows it.
     forwarding[3] = QObject::connect(
             ui->teInformationEdit, &QTextEdit::textChanged, context,
             [ui, &session] { session.setShownText(ui->teInformationEdit->toPlainText()); });
@@ -30,33 +33,29 @@ OptionWidgets::~OptionWidgets()
         QObject::disconnect(connection);
 }
 
-void OptionWidgets::fill()
+void OptionWidgets::fill(const SessionState &state)
 {
-    fillPlayCounts();
-    fillCatalogues();
-    setUpVolumeSlider();
-    fillTextMessageList();
-}
-
-void OptionWidgets::fillPlayCounts()
-{
-    ui->cbxBroadcastNum->clear();
-    for (int i = 0; i < 20; ++i)
-        ui->cbxBroadcastNum->insertItem(i, QString::number(i + 1));
-    ui->cbxBroadcastNum->setCurrentIndex(0);
-}
-
-void OptionWidgets::fillCatalogues()
-{
-    const auto fill = [this](QComboBox *box, PanelConfig::Catalogue which) {
+    {
+        // The session made these choices; they need not come back to it.
+        const QSignalBlocker playCounts(ui->cbxBroadcastNum);
+        ui->cbxBroadcastNum->clear();
+        for (int i = 0; i < 20; ++i)
+            ui->cbxBroadcastNum->insertItem(i, QString::number(i + 1));
+        ui->cbxBroadcastNum->setCurrentIndex(state.playCount - 1);
+    }
+    const auto fillCatalogue = [this](QComboBox *box, PanelConfig::Catalogue which, int index) {
+        const QSignalBlocker blocker(box);
         box->clear();
         const QVector<PanelConfig::CatalogueItem> &items = session.config().catalogue(which);
         for (int i = 0; i < items.size(); ++i)
             box->insertItem(i, items.at(i).name);
-        box->setCurrentIndex(0);
+        box->setCurrentIndex(index);
     };
-    fill(ui->cbxPreRecord, PanelConfig::PreRecord);
-    fill(ui->cbxBGMusic, PanelConfig::BgMusic);
+    fillCatalogue(ui->cbxPreRecord, PanelConfig::PreRecord, state.preRecordIndex);
+    fillCatalogue(ui->cbxBGMusic, PanelConfig::BgMusic, state.bgMusicIndex);
+    setUpVolumeSlider();
+    showMessages(state);
+    ui->teInformationEdit->setTextColor(Qt::black);
 }
 
 void OptionWidgets::setUpVolumeSlider()
@@ -69,37 +68,28 @@ void OptionWidgets::setUpVolumeSlider()
     ui->horizSliderVolume->setFixedHeight(22);
 }
 
-void OptionWidgets::fillTextMessageList()
+void OptionWidgets::showMessages(const SessionState &state)
 {
-    const TextMessages &messages = session.messages();
-    ui->lwBroadcastText->clear();
-    for (int i = 0; i < messages.size(); ++i)
-        ui->lwBroadcastText->addItem(messages.title(i));
-    if (!messages.isEmpty())
-        ui->teInformationEdit->setText(messages.content(0));
-    ui->lwBroadcastText->setCurrentRow(0);
-    ui->teInformationEdit->setTextColor(Qt::black);
-}
-
-void OptionWidgets::refreshTextMessageList()
-{
-    const TextMessages &messages = session.messages();
-    ui->lwBroadcastText->clear();
-    QStringList titles;
-    for (int i = 0; i < messages.size(); ++i) {
-        titles.append(messages.title(i));
-        if (i == 0)
-            ui->teInformationEdit->setText(messages.content(0));
+    {
+        const QSignalBlocker blocker(ui->lwBroadcastText);
+        ui->lwBroadcastText->clear();
+        QStringList titles;
+        for (int i = 0; i < state.messages.size(); ++i)
+            titles.append(state.messages.title(i));
+        ui->lwBroadcastText->addItems(titles);
+        ui->lwBroadcastText->setCurrentRow(state.selectedMessage);
     }
-    ui->lwBroadcastText->addItems(titles);
-    ui->lwBroadcastText->setCurrentRow(0);
+    showEditor(state);
 }
 
-void OptionWidgets::showMessageOf(int row)
+void OptionWidgets::showEditor(const SessionState &state)
 {
-    if (row < 0)
-        row = 0;
+    if (state.editorChanges == shownEditorChanges)
+        return;
+    shownEditorChanges = state.editorChanges;
+    // The editor's ordinary detection of rich text applies: a content that
+    // looks like markup is shown formatted.
     ui->teInformationEdit->clear();
-    if (session.messages().contains(row))
-        ui->teInformationEdit->setText(session.messages().content(row));
+    if (!state.editorContent.isEmpty())
+        ui->teInformationEdit->setText(state.editorContent);
 }

@@ -7,15 +7,15 @@
 
 class BroadcastSession;
 class QObject;
+struct SessionState;
 
 namespace Ui {
 class MainForm;
 }
 
 // The panel's option widgets: the play count, the two catalogues, the volume
-// slider, the text message list and the editor that shows a message. They are
-// filled from the session, and what they show goes to the session as it
-// changes, for every record to carry.
+// slider, the text message list and the editor that shows a message. They show
+// what the session has, and the operator's choices in them go to the session.
 class OptionWidgets
 {
 public:
@@ -26,22 +26,22 @@ public:
     OptionWidgets(const OptionWidgets &) = delete;
     OptionWidgets &operator=(const OptionWidgets &) = delete;
 
-    // Back at their start: 20 play counts, the catalogues, volume 60, the list
-    // with its first message shown.
-    void fill();
-    void fillPlayCounts();
-    void fillCatalogues();
-    void setUpVolumeSlider();
-    void fillTextMessageList();
-    // The list anew after a change, its first row current.
-    void refreshTextMessageList();
-    // The editor shows the message of row (below 0: the first), or nothing.
-    void showMessageOf(int row);
+    // Filled anew: 20 play counts, the catalogues, volume 60, the message list,
+    // each showing the session's choice.
+    void fill(const SessionState &state);
+    // The message list anew after a change, with the session's row current.
+    void showMessages(const SessionState &state);
+    // The editor shows what the session put there, when that changed.
+    void showEditor(const SessionState &state);
 
 private:
+    void setUpVolumeSlider();
+
     Ui::MainForm *ui;
     BroadcastSession &session;
     std::array<QMetaObject::Connection, 4> forwarding;
+    // The session's count of editor changes the editor shows.
+    int shownEditorChanges = -1;
 };
 
 #endif // PAPANEL_OPTIONWIDGETS_H

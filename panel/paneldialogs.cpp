@@ -6,12 +6,9 @@
 
 #include <utility>
 
-PanelDialogs::PanelDialogs(QWidget *panel, std::function<void(int)> answered,
-                           std::function<void(int)> stationAnswered)
+PanelDialogs::PanelDialogs(QWidget *panel, std::function<bool()> calling)
     : panel(panel)
-    , answered(std::move(answered))
-    , stationAnswered(std::move(stationAnswered))
-    , dialogKeeper(panel)
+    , dialogKeeper(panel, std::move(calling))
 { }
 
 CMyMessageDlg *PanelDialogs::newMessageDialog(const QString &text)
@@ -19,54 +16,58 @@ CMyMessageDlg *PanelDialogs::newMessageDialog(const QString &text)
     const QPoint pos = QCursor::pos();
     auto *dialog = new CMyMessageDlg(&pos, panel, QStringLiteral("PA"), text);
     dialogKeeper.keep(message, dialog);
-    QObject::connect(
-            dialog, &CMyMessageDlg::btnClickedSignal, panel,
-            answered, Qt::DirectConnection);
     return dialog;
 }
 
-bool PanelDialogs::showNotice(const QString &text)
+PanelDialogs::Answer PanelDialogs::showNotice(const QString &text)
 {
     CMyMessageDlg *dialog = newMessageDialog(text);
-    return dialogKeeper.runModal(dialog, [dialog] { dialog->showInformation(); });
+    int result = QDialog::Rejected;
+    if (!dialogKeeper.runModal(dialog, [&] { result = dialog->showInformation(); }))
+        return Answer::Gone;
+    return result == QDialog::Accepted ? Answer::Yes : Answer::No;
 }
 
-bool PanelDialogs::ask(const QString &text)
+PanelDialogs::Answer PanelDialogs::ask(const QString &text)
 {
     CMyMessageDlg *dialog = newMessageDialog(text);
-    return dialogKeeper.runModal(dialog, [dialog] { dialog->showQuestion(); });
+    int result = QDialog::Rejected;
+    if (!dialogKeeper.runModal(dialog, [&] { result = dialog->showQuestion(); }))
+        return Answer::Gone;
+    return result == QDialog::Accepted ? Answer::Yes : Answer::No;
 }
 
-bool PanelDialogs::chooseStations(const QVector<PanelConfig::Station> &stations,
-                                  StationSel::Selection *chosen, bool *confirmed)
+PanelDialogs::Answer PanelDialogs::chooseStations(const QVector<PanelConfig::Station> &stations,
+                                                  StationSel::Selection *chosen)
 {
     const QPoint pos = QCursor::pos();
     auto *dialog = new StationSel(stations, &pos, panel);
     dialogKeeper.keep(station, dialog);
-    QObject::connect(
-            dialog, &StationSel::btnClickedSignal, panel,
-            stationAnswered, Qt::DirectConnection);
-    *confirmed = false;
     const QPointer<StationSel> guard(dialog);
-    return dialogKeeper.runModal(dialog, [&] {
-        *confirmed = dialog->exec() == QDialog::Accepted && guard;
-        if (*confirmed)
-            *chosen = guard->selection();
-    });
+    bool confirmed = false;
+    if (!dialogKeeper.runModal(dialog, [&] {
+            confirmed = dialog->exec() == QDialog::Accepted && guard;
+            if (confirmed)
+                *chosen = guard->selection();
+        }))
+        return Answer::Gone;
+    return confirmed ? Answer::Yes : Answer::No;
 }
 
-bool PanelDialogs::editMessage(const QString &title, const QString &content, int modifyMode,
-                               CAddInfoDlg::Texts *texts)
+PanelDialogs::Answer PanelDialogs::editMessage(const QString &title, const QString &content,
+                                               int modifyMode, CAddInfoDlg::Texts *texts)
 {
     const QPoint pos = QCursor::pos();
     auto *dialog = new CAddInfoDlg(title, content, &pos, modifyMode, panel);
     dialogKeeper.keep(editor, dialog);
     const QPointer<CAddInfoDlg> guard(dialog);
-    return dialogKeeper.runModal(dialog, [&] {
-        dialog->exec();
-        if (guard)
-            *texts = guard->texts();
-    });
+    if (!dialogKeeper.runModal(dialog, [&] {
+            dialog->exec();
+            if (guard)
+                *texts = guard->texts();
+        }))
+        return Answer::Gone;
+    return texts->confirmed ? Answer::Yes : Answer::No;
 }
 
 void PanelDialogs::release()

@@ -17,30 +17,36 @@ class QWidget;
 
 // The modal dialogs of one panel: each is made on the heap with the panel as
 // its parent and the cursor's position, run modally through the panel's
-// DialogKeeper, and answers with its result. The last dialog of each kind is
-// kept. Every call returns false when the panel was deleted while the dialog
-// ran: then nothing of the panel may be touched any more.
+// DialogKeeper, and answers with its result once exec() has returned. The
+// last dialog of each kind is kept. Every call answers Gone when the panel was
+// deleted while the dialog ran: then nothing of the panel may be touched any
+// more.
 class PanelDialogs
 {
 public:
-    // answered: the answer of every confirmation dialog (1 yes, 0 no or
-    // closed); stationAnswered: that of every station dialog.
-    PanelDialogs(QWidget *panel, std::function<void(int)> answered,
-                 std::function<void(int)> stationAnswered);
+    enum class Answer {
+        Yes, // confirmed
+        No, // cancelled, or closed from the title bar or by the panel
+        Gone, // the panel was deleted while the dialog ran
+    };
+
+    // calling: whether one of the panel's host calls is on the stack.
+    PanelDialogs(QWidget *panel, std::function<bool()> calling);
 
     DialogKeeper &keeper() { return dialogKeeper; }
     const DialogKeeper &keeper() const { return dialogKeeper; }
 
     // A notice with one button.
-    bool showNotice(const QString &text);
-    // A question with both buttons; its answer goes to answered.
-    bool ask(const QString &text);
-    // The station dialog; chosen is set when the operator confirmed.
-    bool chooseStations(const QVector<PanelConfig::Station> &stations,
-                        StationSel::Selection *chosen, bool *confirmed);
-    // The message editor in add (modifyMode 0) or modify mode.
-    bool editMessage(const QString &title, const QString &content, int modifyMode,
-                     CAddInfoDlg::Texts *texts);
+    Answer showNotice(const QString &text);
+    // A question with both buttons.
+    Answer ask(const QString &text);
+    // The station dialog; chosen is set when the operator confirmed (Yes).
+    Answer chooseStations(const QVector<PanelConfig::Station> &stations,
+                          StationSel::Selection *chosen);
+    // The message editor in add (modifyMode 0) or modify mode; texts is set
+    // when the operator confirmed (Yes).
+    Answer editMessage(const QString &title, const QString &content, int modifyMode,
+                       CAddInfoDlg::Texts *texts);
 
     StationSel *stationDialog() const { return station.data(); }
     CMyMessageDlg *messageDialog() const { return message.data(); }
@@ -54,8 +60,6 @@ private:
     CMyMessageDlg *newMessageDialog(const QString &text);
 
     QWidget *panel;
-    std::function<void(int)> answered;
-    std::function<void(int)> stationAnswered;
     DialogKeeper dialogKeeper;
     QPointer<StationSel> station;
     QPointer<CMyMessageDlg> message;

@@ -1,7 +1,6 @@
 #include "panel/paneltimers.h"
 
-#include "core/broadcastsession.h"
-#include "panel/mainform.h"
+#include "core/sessionstate.h"
 
 #include <QTimer>
 
@@ -13,8 +12,8 @@ enum class TimerRun { Repeating, SingleShot };
 
 // A timer of the panel, stopped, with the object name the panel's interface
 // gives it.
-QTimer *panelTimer(MainForm *panel, const char *name, int intervalMs, TimerRun run,
-                   void (MainForm::*slot)())
+QTimer *panelTimer(QObject *panel, const char *name, int intervalMs, TimerRun run,
+                   const PanelTimers::Run &slot)
 {
     auto *timer = new QTimer(panel);
     timer->setObjectName(QLatin1String(name));
@@ -34,30 +33,29 @@ void setRunning(QTimer *timer, bool running)
 
 } // namespace
 
-PanelTimers::PanelTimers(MainForm *panel, int refreshIntervalMs)
-    : countdownTimer(
-            panelTimer(panel, "countdownTimer", 100, TimerRun::SingleShot, &MainForm::on_timeout))
-    , buttonCloseTimer(panelTimer(panel, "buttonCloseTimer", 100, TimerRun::Repeating,
-                                  &MainForm::on_timerBtnClose))
-    , clearSelectTimer(panelTimer(panel, "clearSelectTimer", 10000, TimerRun::SingleShot,
-                                  &MainForm::on_timeout_clearSelect))
-    , initTimer(panelTimer(panel, "initTimer", 0, TimerRun::SingleShot, &MainForm::on_initUI))
+PanelTimers::PanelTimers(QObject *panel, int refreshIntervalMs, const Runs &runs)
+    : countdownTimer(panelTimer(panel, "countdownTimer", 100, TimerRun::SingleShot, runs.timeout))
+    , buttonCloseTimer(
+              panelTimer(panel, "buttonCloseTimer", 100, TimerRun::Repeating, runs.buttonClose))
+    , clearSelectTimer(
+              panelTimer(panel, "clearSelectTimer", 10000, TimerRun::SingleShot, runs.clearSelect))
+    , initTimer(panelTimer(panel, "initTimer", 0, TimerRun::SingleShot, runs.init))
     , uiStateTimer(panelTimer(panel, "uiStateTimer", refreshIntervalMs, TimerRun::Repeating,
-                              &MainForm::on_timerUpdateUiState))
+                              runs.uiState))
 {
     // The countdown's steps are due at whole seconds after the start; its
     // timer is set to the next of them, to the millisecond.
     countdownTimer->setTimerType(Qt::PreciseTimer);
 }
 
-void PanelTimers::follow(const BroadcastSession &session)
+void PanelTimers::follow(const SessionState &state)
 {
-    const qint64 next = session.nextStepInMs();
+    const qint64 next = state.nextStepInMs;
     if (next < 0)
         countdownTimer->stop();
     else
         countdownTimer->start(int(std::min<qint64>(next, 1000)));
-    setRunning(buttonCloseTimer, session.isButtonCloseRunning());
+    setRunning(buttonCloseTimer, state.buttonCloseRunning);
 }
 
 void PanelTimers::startInit()

@@ -23,6 +23,8 @@ struct CoreHost
         int type = 0;
         int value = 0;
         int zoneBits = 0;
+        int playCount = 0;
+        QByteArray text;
         QByteArray stationHex;
         QByteArray mask;
         int32_t messageId = 0;
@@ -49,6 +51,8 @@ struct CoreHost
         call.type = record->type;
         call.value = record->value;
         call.zoneBits = record->zoneBits;
+        call.playCount = record->playCount;
+        call.text = QByteArray(record->text);
         call.stationHex = QByteArray(record->stationHex);
         call.mask = QByteArray(reinterpret_cast<const char *>(mask), PA_SELECTION_MASK_SIZE);
         const PaCommand before = *record;
@@ -84,9 +88,15 @@ struct CoreHost
 
     static int32_t slot(const void *function) { return HostPointers::registerPointer(function); }
 
-    // Two stations, four zones numbered from 1, a countdown of seconds.
-    static PanelConfig config(int seconds = 180)
+    using Adjust = std::function<void(StationConfigBlock &, ZoneConfigBlock &, AudioConfigBlock &)>;
+
+    // Two stations of group G1, four zones numbered from 1, two pre-recorded
+    // messages (ids 11 and 12) and one piece of background music (id 21), a
+    // countdown of seconds; adjust changes the blocks before they are read.
+    static PanelConfig config(int seconds = 180, const Adjust &adjust = {})
     {
+        static const AudioItem preRecord[2] = {{11, "P1"}, {12, "P2"}};
+        static const AudioItem bgMusic[1] = {{21, "B1"}};
         auto stations = std::make_unique<StationConfigBlock>();
         auto zones = std::make_unique<ZoneConfigBlock>();
         auto audio = std::make_unique<AudioConfigBlock>();
@@ -111,6 +121,12 @@ struct CoreHost
         stations->textMessageAdded.handle = slot(reinterpret_cast<const void *>(&added));
         stations->textMessageModified.handle = slot(reinterpret_cast<const void *>(&modified));
         stations->textMessageDeleted.handle = slot(reinterpret_cast<const void *>(&deleted));
+        audio->preRecordCount = 2;
+        audio->preRecordItems.handle = slot(preRecord);
+        audio->bgMusicCount = 1;
+        audio->bgMusicItems.handle = slot(bgMusic);
+        if (adjust)
+            adjust(*stations, *zones, *audio);
         return PanelConfig(*stations, *zones, *audio);
     }
 };

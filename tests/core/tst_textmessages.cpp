@@ -37,10 +37,34 @@ class TestTextMessages : public QObject
     Q_OBJECT
 
 private slots:
+    void isIdFree_data();
+    void isIdFree();
     void nextIdIsTheWalksFirstFreeId();
     void markedMessageCountsAsGone();
     void markTakesTheFirstOfTheIdentifier();
 };
+
+void TestTextMessages::isIdFree_data()
+{
+    QTest::addColumn<int>("candidate");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<bool>("free");
+    QTest::newRow("empty") << 1 << QList<int>{} << true;
+    QTest::newRow("taken") << 2 << QList<int>{1, 2, 4} << false;
+    QTest::newRow("gap") << 3 << QList<int>{1, 2, 4} << true;
+    QTest::newRow("below the first") << 1 << QList<int>{2, 3} << true;
+    QTest::newRow("above all") << 4 << QList<int>{1, 2, 3} << true;
+    QTest::newRow("duplicate skips 2") << 2 << QList<int>{1, 1, 5} << false;
+    QTest::newRow("zero counts a position") << 2 << QList<int>{0, 1} << false;
+}
+
+void TestTextMessages::isIdFree()
+{
+    QFETCH(int, candidate);
+    QFETCH(QList<int>, ids);
+    QFETCH(bool, free);
+    QCOMPARE(TextMessages::isIdFree(candidate, ids), free);
+}
 
 void TestTextMessages::nextIdIsTheWalksFirstFreeId()
 {

@@ -3,8 +3,8 @@
 
 #include <QWidget>
 
-// Stands in for the panel as a dialog's parent: it has the panel's three
-// close signals.
+// Stands in for the panel as a dialog's parent. The panel ends a running
+// dialog with reject(), as its dialog keeper does.
 class FakePanel : public QWidget
 {
     Q_OBJECT
@@ -13,15 +13,6 @@ public:
     explicit FakePanel(QWidget *parent = nullptr)
         : QWidget(parent)
     { }
-
-    void closeMessageDialogs() { emit closeMessageDlgSignal(); }
-    void closeEditorDialogs() { emit closeAddinfoDlgSignal(); }
-    void closeStationDialogs() { emit closeStationSelDlgSignal(); }
-
-signals:
-    void closeMessageDlgSignal();
-    void closeAddinfoDlgSignal();
-    void closeStationSelDlgSignal();
 };
 
 #endif // FAKEPANEL_H

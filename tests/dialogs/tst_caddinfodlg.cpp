@@ -247,8 +247,7 @@ void TestCAddInfoDlg::constructorSettings()
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
         methods << QString::fromLatin1(meta->method(i).methodSignature());
     QCOMPARE(methods,
-             QStringList({"modifyInfo(QString,QString)", "addInfo(QString,QString)",
-                          "on_btn_OK_clicked()", "on_btn_cancle_clicked()",
+             QStringList({"on_btn_OK_clicked()", "on_btn_cancle_clicked()",
                           "on_textEdit_title_textChanged()", "on_textEdit_content_textChanged()",
                           "on_closeDlg()"}));
 
@@ -275,11 +274,9 @@ void TestCAddInfoDlg::markupShownAsStored()
     const QString marked = QStringLiteral("<b>注意</b> &amp; 安全");
     auto dialog = make(storedRecord(marked, QStringLiteral("内容")), 1);
     QCOMPARE(title(*dialog)->toPlainText(), marked);
-    QString got;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
-            [&](const QString &t, const QString &) { got = t; });
     pressOk(*dialog);
-    QCOMPARE(got, marked);
+    QVERIFY(dialog->texts().confirmed);
+    QCOMPARE(dialog->texts().title, marked);
 }
 
 void TestCAddInfoDlg::weightedLength_data()
@@ -461,9 +458,6 @@ void TestCAddInfoDlg::blankRefused()
     dialog->show();
     title(*dialog)->setPlainText(titleText);
     content(*dialog)->setPlainText(contentText);
-    int emitted = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
-            [&](const QString &, const QString &) { ++emitted; });
 
     NoticeCatcher catcher(this);
     pressOk(*dialog);
@@ -474,7 +468,6 @@ void TestCAddInfoDlg::blankRefused()
     QCOMPARE(catcher.buttonText, QStringLiteral("确定"));
     QCOMPARE(catcher.buttonWidth, 80);
 
-    QCOMPARE(emitted, 0);
     QVERIFY(dialog->isVisible());
     QVERIFY(CAddInfoDlg::hookHandle());
     QCOMPARE(title(*dialog)->toPlainText(), titleText);
@@ -492,23 +485,11 @@ void TestCAddInfoDlg::addModeRecord()
     dialog->show();
     title(*dialog)->setPlainText(QStringLiteral("晚班"));
     content(*dialog)->setPlainText(QStringLiteral("请注意安全"));
-    PAInfo got;
-    std::memset(&got, 0xAB, sizeof got);
-    int added = 0, modified = 0;
-    bool openWhenEmitted = false;
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this, [&](const QString &t, const QString &c) {
-        ++added;
-        got = newRecord(t, c);
-        openWhenEmitted = dialog->isVisible();
-    });
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
-            [&](const QString &, const QString &) { ++modified; });
     CAddInfoDlg::overButton() = true;
     pressOk(*dialog);
 
-    QCOMPARE(added, 1);
-    QCOMPARE(modified, 0);
-    QVERIFY(openWhenEmitted);
+    QVERIFY(dialog->texts().confirmed);
+    const PAInfo got = newRecord(dialog->texts().title, dialog->texts().content);
     QCOMPARE(got.id, 0);
     QVERIFY(allZero(reinterpret_cast<const char *>(got.reserved), 24));
     const QByteArray t = HostText::codec()->fromUnicode(QStringLiteral("晚班"));
@@ -530,17 +511,9 @@ void TestCAddInfoDlg::modifyKeepsIdAndReserved()
     auto dialog = make(r, 1);
     dialog->show();
     content(*dialog)->setPlainText(QStringLiteral("新内容"));
-    PAInfo got = zeroRecord();
-    int modified = 0, added = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this, [&](const QString &t, const QString &c) {
-        ++modified;
-        got = changedRecord(r, t, c);
-    });
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
-            [&](const QString &, const QString &) { ++added; });
     pressOk(*dialog);
-    QCOMPARE(modified, 1);
-    QCOMPARE(added, 0);
+    QVERIFY(dialog->texts().confirmed);
+    const PAInfo got = changedRecord(r, dialog->texts().title, dialog->texts().content);
     QCOMPARE(got.id, 77);
     QCOMPARE(std::memcmp(got.reserved, r.reserved, sizeof r.reserved), 0);
     QCOMPARE(HostText::decode(got.title, int(sizeof got.title)), QStringLiteral("旧标题"));
@@ -581,11 +554,9 @@ void TestCAddInfoDlg::fieldsKeepTheirTerminator()
     auto dialog = make(zeroRecord(), 0);
     title(*dialog)->setPlainText(titleText);
     content(*dialog)->setPlainText(contentText);
-    PAInfo got;
-    std::memset(&got, 0xAB, sizeof got);
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
-            [&](const QString &t, const QString &c) { got = newRecord(t, c); });
     pressOk(*dialog);
+    QVERIFY(dialog->texts().confirmed);
+    const PAInfo got = newRecord(dialog->texts().title, dialog->texts().content);
     QCOMPARE(got.title[sizeof got.title - 1], '\0');
     QCOMPARE(got.content[sizeof got.content - 1], '\0');
     QCOMPARE(HostText::decode(got.title, int(sizeof got.title)), storedTitle);
@@ -597,10 +568,9 @@ void TestCAddInfoDlg::leadingSpacesKept()
     auto dialog = make(zeroRecord(), 0);
     title(*dialog)->setPlainText(QStringLiteral("  标题 "));
     content(*dialog)->setPlainText(QStringLiteral("\n 内容"));
-    PAInfo got = zeroRecord();
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
-            [&](const QString &t, const QString &c) { got = newRecord(t, c); });
     pressOk(*dialog);
+    QVERIFY(dialog->texts().confirmed);
+    const PAInfo got = newRecord(dialog->texts().title, dialog->texts().content);
     QCOMPARE(HostText::decode(got.title, int(sizeof got.title)), QStringLiteral("  标题 "));
     QCOMPARE(HostText::decode(got.content, int(sizeof got.content)), QStringLiteral("\n 内容"));
 }
@@ -610,7 +580,7 @@ void TestCAddInfoDlg::waysOutWithoutSignal_data()
     QTest::addColumn<QString>("way");
     QTest::newRow("cancel") << "cancel";
     QTest::newRow("title bar") << "close";
-    QTest::newRow("panel close signal") << "panel";
+    QTest::newRow("rejected by the panel") << "panel";
     QTest::newRow("on_closeDlg") << "slot";
 }
 
@@ -620,21 +590,16 @@ void TestCAddInfoDlg::waysOutWithoutSignal()
     FakePanel panel;
     auto dialog = make(storedRecord(QStringLiteral("a"), QStringLiteral("b")), 1, &panel);
     dialog->show();
-    int emitted = 0;
-    connect(dialog.get(), &CAddInfoDlg::modifyInfo, this,
-            [&](const QString &, const QString &) { ++emitted; });
-    connect(dialog.get(), &CAddInfoDlg::addInfo, this,
-            [&](const QString &, const QString &) { ++emitted; });
     CAddInfoDlg::overButton() = true;
     if (way == "cancel")
         QTest::mouseClick(button(*dialog, "btn_cancle"), Qt::LeftButton);
     else if (way == "close")
         dialog->close();
     else if (way == "panel")
-        panel.closeEditorDialogs();
+        dialog->reject();
     else
         dialog->on_closeDlg();
-    QCOMPARE(emitted, 0);
+    QVERIFY(!dialog->texts().confirmed);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
     QVERIFY(!CAddInfoDlg::hookHandle());
@@ -684,9 +649,6 @@ void TestCAddInfoDlg::okWhileModal()
     FakePanel panel;
     const QPoint cursor(3, 3);
     auto *dialog = new CAddInfoDlg(QString(), QString(), &cursor, 0, &panel);
-    int added = 0;
-    connect(dialog, &CAddInfoDlg::addInfo, this,
-            [&](const QString &, const QString &) { ++added; });
     QStringList notices;
     QTimer::singleShot(0, dialog, [&] {
         // First press with an empty title: refused, the dialog stays.
@@ -700,7 +662,8 @@ void TestCAddInfoDlg::okWhileModal()
     });
     QCOMPARE(dialog->exec(), int(QDialog::Rejected));
     QCOMPARE(notices.size(), 1);
-    QCOMPARE(added, 1);
+    QVERIFY(dialog->texts().confirmed);
+    QCOMPARE(dialog->texts().title, QStringLiteral("标题"));
     QVERIFY(!CAddInfoDlg::hookHandle());
 }
 
@@ -709,13 +672,9 @@ void TestCAddInfoDlg::parentDestroyedDuringModalLoop()
     auto *panel = new FakePanel;
     auto *dialog = new CAddInfoDlg(QStringLiteral("a"), QStringLiteral("b"), nullptr, 1, panel);
     QPointer<CAddInfoDlg> watch(dialog);
-    int emitted = 0;
-    connect(dialog, &CAddInfoDlg::modifyInfo, this,
-            [&](const QString &, const QString &) { ++emitted; });
     QTimer::singleShot(0, [panel] { delete panel; });
     dialog->exec();
     QVERIFY(watch.isNull());
-    QCOMPARE(emitted, 0);
     QVERIFY(!CAddInfoDlg::hookHandle());
 }
 

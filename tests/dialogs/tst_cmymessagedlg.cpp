@@ -181,7 +181,7 @@ void TestCMyMessageDlg::waysOut_data()
     QTest::newRow("ok") << "ok" << 1 << 1 << int(QDialog::Accepted);
     QTest::newRow("cancel") << "cancel" << 1 << 0 << int(QDialog::Rejected);
     QTest::newRow("title bar") << "close" << 1 << 0 << int(QDialog::Rejected);
-    QTest::newRow("panel close signal") << "panel" << 0 << -1 << int(QDialog::Rejected);
+    QTest::newRow("rejected by the panel") << "panel" << 0 << -1 << int(QDialog::Rejected);
     QTest::newRow("on_closeDlg") << "slot" << 0 << -1 << int(QDialog::Rejected);
 }
 
@@ -207,7 +207,7 @@ void TestCMyMessageDlg::waysOut()
         else if (way == "close")
             dialog->close();
         else if (way == "panel")
-            panel.closeMessageDialogs();
+            dialog->reject();
         else
             dialog->on_closeDlg();
     });
@@ -223,7 +223,7 @@ void TestCMyMessageDlg::waysOut()
 
     // Closing it again, now that it is shut, gives no second answer.
     dialog->close();
-    panel.closeMessageDialogs();
+    dialog->reject();
     QCOMPARE(spy.count(), emitted);
 }
 
@@ -333,8 +333,8 @@ void TestCMyMessageDlg::panelTornDownFromAnswer()
     QTest::ignoreMessage(QtDebugMsg, "installHook");
     auto *dialog = new CMyMessageDlg(nullptr, panel, QStringLiteral("PA"), QStringLiteral("?"));
     QPointer<CMyMessageDlg> watch(dialog);
-    connect(dialog, &CMyMessageDlg::btnClickedSignal, panel, [panel](int) {
-        emit panel->closeMessageDlgSignal();
+    connect(dialog, &CMyMessageDlg::btnClickedSignal, panel, [panel, dialog](int) {
+        dialog->reject();
         delete panel;
     });
     QTimer::singleShot(0,

@@ -165,11 +165,11 @@ void TestStationSel::constructorSettings()
     QStringList methods;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
         methods << QString::fromLatin1(meta->method(i).methodSignature());
-    QCOMPARE(methods,
-             QStringList({"staSelected(QByteArray,QStringList)", "btnClickedSignal(int)",
-                          "on_btnSelectStationAll_clicked()", "on_btnClearStationSelAll_clicked()",
-                          "on_btnConfirm_clicked()", "on_btnCancel_clicked()",
-                          "on_clicked_chkStation(int)", "on_closeDlg()"}));
+    QCOMPARE(
+            methods,
+            QStringList({"btnClickedSignal(int)", "on_btnSelectStationAll_clicked()",
+                         "on_btnClearStationSelAll_clicked()", "on_btnConfirm_clicked()",
+                         "on_btnCancel_clicked()", "on_clicked_chkStation(int)", "on_closeDlg()"}));
 }
 
 void TestStationSel::gridLayout()
@@ -327,11 +327,10 @@ void TestStationSel::countClamped()
     auto dialog = make(b.get());
     QCOMPARE(this->boxes(*dialog).size(), boxes);
 
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
     QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
-    QCOMPARE(selected.count(), 1);
-    QCOMPARE(selected.at(0).at(0).toByteArray().size(), boxes);
-    QVERIFY(selected.at(0).at(1).toStringList().isEmpty());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->selection().stationBits.size(), boxes);
+    QVERIFY(dialog->selection().names.isEmpty());
 }
 
 void TestStationSel::namesDecoded()
@@ -352,10 +351,9 @@ void TestStationSel::blockIsCopied()
     auto dialog = make(b.get());
     b->stations[1].stationNo = 9;
     b->stationCount = 0;
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
     dialog->on_clicked_chkStation(1);
     QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
-    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray("10"));
+    QCOMPARE(dialog->selection().stationBits, QByteArray("10"));
 
     auto none = make(nullptr);
     QCOMPARE(boxes(*none).size(), 0);
@@ -402,17 +400,20 @@ void TestStationSel::confirm()
     for (int index : checked)
         dialog->on_clicked_chkStation(index);
 
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
+    // The selection is there by the time the dialog answers.
     QList<int> order;
-    connect(dialog.get(), &StationSel::staSelected, this, [&] { order << 0; });
-    connect(dialog.get(), &StationSel::btnClickedSignal, this, [&](int v) { order << 10 + v; });
+    QByteArray bitsWhenAnswered;
+    connect(dialog.get(), &StationSel::btnClickedSignal, this, [&](int v) {
+        order << 10 + v;
+        bitsWhenAnswered = dialog->selection().stationBits;
+    });
     dialog->show();
     QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
 
-    QCOMPARE(selected.count(), 1);
-    QCOMPARE(selected.at(0).at(0).toByteArray(), bits);
-    QCOMPARE(selected.at(0).at(1).toStringList(), names);
-    QCOMPARE(order, QList<int>({0, 11}));
+    QCOMPARE(dialog->selection().stationBits, bits);
+    QCOMPARE(dialog->selection().names, names);
+    QCOMPARE(bitsWhenAnswered, bits);
+    QCOMPARE(order, QList<int>({11}));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QVERIFY(!dialog->isVisible());
     QVERIFY(!StationSel::hookHandle());
@@ -427,12 +428,11 @@ void TestStationSel::hugeStationNumberShownButNotSelectable()
     QCOMPARE(list.at(0)->text(), name(0));
     QVERIFY(list.at(0)->isVisibleTo(dialog.get()));
 
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
     QTest::mouseClick(button(*dialog, "btnSelectStationAll"), Qt::LeftButton);
     QVERIFY(list.at(0)->isChecked());
     QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
-    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray("100"));
-    QCOMPARE(selected.at(0).at(1).toStringList(), QStringList{name(1)});
+    QCOMPARE(dialog->selection().stationBits, QByteArray("100"));
+    QCOMPARE(dialog->selection().names, QStringList{name(1)});
 }
 
 void TestStationSel::largestCarriedNumber()
@@ -440,9 +440,8 @@ void TestStationSel::largestCarriedNumber()
     auto b = block({508, 1});
     auto dialog = make(b.get());
     dialog->on_clicked_chkStation(0);
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
     QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
-    const QByteArray bits = selected.at(0).at(0).toByteArray();
+    const QByteArray bits = dialog->selection().stationBits;
     QCOMPARE(bits.size(), 508);
     QCOMPARE(bits.at(0), '1');
     QCOMPARE(bits.count('1'), 1);
@@ -500,11 +499,10 @@ void TestStationSel::selectAllReachesHiddenBoxes()
     QTest::mouseClick(button(*dialog, "btnSelectStationAll"), Qt::LeftButton);
     for (MyCheckBox *box : list)
         QVERIFY(box->isChecked());
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
     QTest::mouseClick(button(*dialog, "btnConfirm"), Qt::LeftButton);
-    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray(64, '1'));
-    QCOMPARE(selected.at(0).at(1).toStringList().size(), 64);
-    QCOMPARE(selected.at(0).at(1).toStringList().first(), name(63));
+    QCOMPARE(dialog->selection().stationBits, QByteArray(64, '1'));
+    QCOMPARE(dialog->selection().names.size(), 64);
+    QCOMPARE(dialog->selection().names.first(), name(63));
 }
 
 void TestStationSel::selectAllAndClearAllStyleAndHook()
@@ -532,11 +530,11 @@ void TestStationSel::cancelEmitsZero()
     auto dialog = make(b.get());
     dialog->on_clicked_chkStation(0);
     dialog->show();
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
     QSignalSpy clicked(dialog.get(), &StationSel::btnClickedSignal);
     StationSel::overButton() = true;
     QTest::mouseClick(button(*dialog, "btnCancel"), Qt::LeftButton);
-    QCOMPARE(selected.count(), 0);
+    QVERIFY(dialog->selection().stationBits.isEmpty());
+    QVERIFY(dialog->selection().names.isEmpty());
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toInt(), 0);
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
@@ -549,7 +547,7 @@ void TestStationSel::closeWithoutResult_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("title bar") << "close";
-    QTest::newRow("panel close signal") << "panel";
+    QTest::newRow("rejected by the panel") << "panel";
     QTest::newRow("on_closeDlg") << "slot";
 }
 
@@ -561,16 +559,16 @@ void TestStationSel::closeWithoutResult()
     auto dialog = make(b.get(), &panel);
     dialog->on_clicked_chkStation(0);
     dialog->show();
-    QSignalSpy selected(dialog.get(), &StationSel::staSelected);
     QSignalSpy clicked(dialog.get(), &StationSel::btnClickedSignal);
     StationSel::overButton() = true;
     if (way == "close")
         dialog->close();
     else if (way == "panel")
-        panel.closeStationDialogs();
+        dialog->reject();
     else
         dialog->on_closeDlg();
-    QCOMPARE(selected.count(), 0);
+    QVERIFY(dialog->selection().stationBits.isEmpty());
+    QVERIFY(dialog->selection().names.isEmpty());
     QCOMPARE(clicked.count(), 0);
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
     QVERIFY(!dialog->isVisible());
@@ -623,7 +621,6 @@ void TestStationSel::confirmWhileModal()
     FakePanel panel;
     const QPoint cursor(10, 10);
     StationSel *dialog = make(b.get(), &panel, &cursor).release();
-    QSignalSpy selected(dialog, &StationSel::staSelected);
     bool hooked = false;
     QTimer::singleShot(0, dialog, [&] {
         hooked = StationSel::hookHandle() != nullptr;
@@ -633,8 +630,8 @@ void TestStationSel::confirmWhileModal()
     });
     QCOMPARE(dialog->exec(), int(QDialog::Accepted));
     QVERIFY(hooked);
-    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray("10010"));
-    QCOMPARE(selected.at(0).at(1).toStringList(), QStringList({name(4), name(1)}));
+    QCOMPARE(dialog->selection().stationBits, QByteArray("10010"));
+    QCOMPARE(dialog->selection().names, QStringList({name(4), name(1)}));
     QVERIFY(!StationSel::hookHandle());
 }
 
@@ -645,8 +642,8 @@ void TestStationSel::parentDestroyedDuringModalLoop()
     StationSel *dialog = make(b.get(), panel).release();
     QPointer<StationSel> watch(dialog);
     QSignalSpy clicked(dialog, &StationSel::btnClickedSignal);
-    QTimer::singleShot(0, [panel] {
-        emit panel->closeStationSelDlgSignal();
+    QTimer::singleShot(0, [panel, dialog] {
+        dialog->reject();
         delete panel;
     });
     dialog->exec();

@@ -141,13 +141,24 @@ void CoreDriver::closePanel(int index)
     checker.closing(p->context);
     p->session->shutDown();
     checker.closed(p->context);
-    if (p->session->channel().isCalling())
+    if (p->calls > 0)
         dying.push_back(std::move(p));
 }
 
 CoreDriver::Panel *CoreDriver::panelOf(int32_t context)
 {
     for (const std::unique_ptr<Panel> &p : panels) {
+        if (p->context == context)
+            return p.get();
+    }
+    return nullptr;
+}
+
+CoreDriver::Panel *CoreDriver::callerOf(int32_t context)
+{
+    if (Panel *p = panelOf(context))
+        return p;
+    for (const std::unique_ptr<Panel> &p : dying) {
         if (p->context == context)
             return p.get();
     }
@@ -164,33 +175,17 @@ CoreDriver::Panel *CoreDriver::choosePanel()
 void CoreDriver::reap()
 {
     for (size_t i = dying.size(); i-- > 0;) {
-        if (!dying[i]->session->channel().isCalling())
+        if (dying[i]->calls == 0)
             dying.erase(dying.begin() + long(i));
     }
 }
 
-// What the view does on a show of the panel: the session is initialised and
-// the widgets it fills tell it what they show.
+// What the view does on a show of the panel: the session is initialised.
 void CoreDriver::show(Panel &p)
 {
     BroadcastSession &s = *p.session;
     s.setShown(true);
     s.initialise();
-    s.setPlayCount(1);
-    for (PanelConfig::Catalogue which : {PanelConfig::PreRecord, PanelConfig::BgMusic})
-        s.setCatalogueIndex(which, s.config().catalogue(which).isEmpty() ? -1 : 0);
-    shownMessage(p, 0);
-}
-
-// The editor shows the message of row, unless a source is on; an emptied
-// list empties it.
-void CoreDriver::shownMessage(Panel &p, int row)
-{
-    BroadcastSession &s = *p.session;
-    if (s.isBroadcasting())
-        return;
-    const TextMessages &messages = s.messages();
-    s.setShownText(messages.contains(row) ? messages.content(row) : QString());
 }
 
 void CoreDriver::chooseStations(Panel &p)
@@ -221,7 +216,7 @@ void CoreDriver::operatorAction(Panel &p)
         if (zones > 0) {
             const int box = int(entropy.below(uint32_t(zones))) + 1;
             note("zone box", box);
-            s.setZoneChecked(box, !s.isZoneChecked(box));
+            s.setZoneChecked(box, !s.state().zoneChecked[size_t(box - 1)]);
         }
     } else if (kind < 11) {
         const bool all = kind == 9;
@@ -235,11 +230,12 @@ void CoreDriver::operatorAction(Panel &p)
         // The item a start plays is the one chosen when it is asked for, also
         // when the host hears of it only after the call it is inside returns
         // and the panel was shown again meanwhile.
-        if (start && !s.isBroadcasting() && (type == PA_CMD_PRE_RECORD || type == PA_CMD_BG_MUSIC))
-            p.startedItem[type == PA_CMD_PRE_RECORD ? 0 : 1] = s.catalogueIndex(
-                    type == PA_CMD_PRE_RECORD ? PanelConfig::PreRecord : PanelConfig::BgMusic);
+        const SessionState state = s.state();
+        if (start && !state.broadcasting && (type == PA_CMD_PRE_RECORD || type == PA_CMD_BG_MUSIC))
+            p.startedItem[type == PA_CMD_PRE_RECORD ? 0 : 1] =
+                    type == PA_CMD_PRE_RECORD ? state.preRecordIndex : state.bgMusicIndex;
         // The host may hear the operator's stop at once.
-        if (!start && !s.isClosed() && s.runningSource() == type)
+        if (!start && !state.closed && state.runningSource == type)
             checker.stopAsked(context);
         outcome = start ? s.startSource(type) : s.stopSource(type);
     } else if (kind < 24) {
@@ -251,7 +247,7 @@ void CoreDriver::operatorAction(Panel &p)
         note("volume", value);
         outcome = s.sendVolume(value);
     } else if (kind < 28) {
-        if (!s.isBroadcasting()) {
+        if (!s.state().broadcasting) {
             const int count = int(entropy.below(20)) + 1;
             note("play count", count);
             s.setPlayCount(count);
@@ -260,35 +256,33 @@ void CoreDriver::operatorAction(Panel &p)
         const PanelConfig::Catalogue which =
                 kind == 28 ? PanelConfig::PreRecord : PanelConfig::BgMusic;
         const int items = s.config().catalogue(which).size();
-        if (!s.isBroadcasting() && items > 0) {
+        if (!s.state().broadcasting && items > 0) {
             const int index = int(entropy.below(uint32_t(items)));
             note("catalogue item", which, index);
             s.setCatalogueIndex(which, index);
         }
     } else if (kind < 32) {
-        const int row = int(entropy.below(uint32_t(s.messages().size() + 1)));
+        const int row = int(entropy.below(uint32_t(s.state().messages.size() + 1)));
         note("message row", row);
-        shownMessage(p, row);
+        s.selectMessage(row);
     } else if (kind < 37) {
-        if (s.isBroadcasting())
+        const SessionState state = s.state();
+        if (state.broadcasting)
             return;
-        const int rows = s.messages().size();
+        const int rows = state.messages.size();
         if (kind < 34) {
             note("add message");
             outcome = s.addMessage(editorText(entropy, true), editorText(entropy, false));
         } else if (kind < 36 && rows > 0) {
             const int row = int(entropy.below(uint32_t(rows)));
             note("modify message", row);
-            outcome = s.modifyMessage(s.messages().at(row).id, editorText(entropy, true),
+            outcome = s.modifyMessage(state.messages.at(row).id, editorText(entropy, true),
                                       editorText(entropy, false));
         } else if (rows > 0) {
             const int row = int(entropy.below(uint32_t(rows)));
             note("delete message", row);
             outcome = s.deleteMessage(row);
         }
-        // The view shows the list anew, its first row current.
-        if (BroadcastSession::isLive(outcome) && panelOf(context))
-            shownMessage(p, 0);
     } else if (kind < 38) {
         StatusRecord status;
         std::memset(&status, int(entropy.below(256)), sizeof status);
@@ -301,7 +295,9 @@ void CoreDriver::operatorAction(Panel &p)
     }
     // A refusal is the panel's modal notice: the host's timers and calls go on
     // while it is up.
-    if (BroadcastSession::isRefusal(outcome) && entropy.oneIn(3)) {
+    const bool refused = outcome == BroadcastSession::Outcome::NoStation
+            || outcome == BroadcastSession::Outcome::NoZone;
+    if (refused && entropy.oneIn(3)) {
         note("notice up");
         passTime(int(entropy.below(3)) * 500);
         if (entropy.oneIn(3))
@@ -317,7 +313,7 @@ void CoreDriver::passTime(qint64 ms)
     for (;;) {
         qint64 next = end;
         for (const std::unique_ptr<Panel> &p : panels) {
-            const qint64 step = p->session->nextStepInMs();
+            const qint64 step = p->session->state().nextStepInMs;
             if (step >= 0 && now + step < next)
                 next = now + step;
         }
@@ -328,9 +324,9 @@ void CoreDriver::passTime(qint64 ms)
             contexts.append(p->context);
         for (int32_t context : contexts) {
             Panel *p = panelOf(context);
-            if (p && p->session->nextStepInMs() == 0)
+            if (p && p->session->state().nextStepInMs == 0)
                 p->session->tick();
-            if ((p = panelOf(context)) && p->session->isButtonCloseRunning())
+            if ((p = panelOf(context)) && p->session->state().buttonCloseRunning)
                 p->session->tickButtonClose();
         }
         if (now >= end)
@@ -430,7 +426,13 @@ void CoreDriver::hostCommand(bool start, const unsigned char *mask, const void *
     std::memcpy(&value, recordCopy + CommandValueAt, 4);
     note(start ? "  -> startCommand" : "  -> stopCommand", type, value);
     checker.command(start, maskBytes, record, context);
+    Panel *caller = callerOf(context);
+    if (caller)
+        ++caller->calls;
     react(context);
+    // Kept while its call is on the stack.
+    if (caller)
+        --caller->calls;
     checker.handedRecordKept(start, mask, command, maskBytes, record, context);
     checker.commandReturned(start, record, context);
 }
@@ -442,7 +444,12 @@ void CoreDriver::hostMessage(int report, const void *record, int32_t context)
     std::memcpy(&id, bytes.constData(), 4);
     note("  -> text message report", report, id);
     checker.message(InvariantChecker::MessageReport(report), bytes, context);
+    Panel *caller = callerOf(context);
+    if (caller)
+        ++caller->calls;
     react(context);
+    if (caller)
+        --caller->calls;
     checker.messageReturned(context);
 }
 

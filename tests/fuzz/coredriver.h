@@ -68,6 +68,8 @@ private:
         // pre-recorded message (0) or background music (1) while no source
         // was on: what the host is to hear started.
         int startedItem[2] = {-1, -1};
+        // The host's calls of this panel on the stack.
+        int calls = 0;
     };
 
     void note(const char *what, int a = 0, int b = 0);
@@ -75,11 +77,12 @@ private:
     void openPanel(const std::shared_ptr<HostConfig> &config);
     void closePanel(int index);
     Panel *panelOf(int32_t context);
+    // The open or closing panel of context, or null.
+    Panel *callerOf(int32_t context);
     Panel *choosePanel();
     void reap();
 
     void show(Panel &p);
-    void shownMessage(Panel &p, int row);
     void operatorAction(Panel &p);
     void chooseStations(Panel &p);
     void passTime(qint64 ms);

@@ -78,9 +78,16 @@ qint64 &testNow()
     return now;
 }
 
+bool &testClockInstalled()
+{
+    static bool installed = false;
+    return installed;
+}
+
+// The panels' clock: the test's while it is installed.
 qint64 readTestClock()
 {
-    return testNow();
+    return testClockInstalled() ? testNow() : PanelClock::nowMs();
 }
 
 void copyText(char *field, size_t size, const QByteArray &text)
@@ -198,7 +205,8 @@ PanelHost::PanelHost(PanelBlocks &blocks, int context, bool show)
 {
     window = new QWidget;
     window->resize(960, 711);
-    form = new MainForm(&blocks.stations(), &blocks.zones(), &blocks.audio(), window, context);
+    form = new MainForm(&blocks.stations(), &blocks.zones(), &blocks.audio(), window, context,
+                        &readTestClock);
     if (show) {
         window->show();
         // on_initUI runs shortly after the show event and fills the play counts.
@@ -237,12 +245,12 @@ void PanelHost::click(const char *buttonName)
 
 void TestClock::install()
 {
-    PanelClock::setSource(&readTestClock);
+    testClockInstalled() = true;
 }
 
 void TestClock::uninstall()
 {
-    PanelClock::setSource(nullptr);
+    testClockInstalled() = false;
 }
 
 void TestClock::set(qint64 ms)

@@ -1,6 +1,7 @@
 // The fields the panel writes into host records, tested without a panel.
 
 #include "core/commandfields.h"
+#include "core/hosttext.h"
 
 #include <QTest>
 
@@ -23,8 +24,8 @@ private slots:
     void zoneBit();
     void withZoneBit_data();
     void withZoneBit();
-    void copyTextField_data();
-    void copyTextField();
+    void copyField_data();
+    void copyField();
 };
 
 namespace {
@@ -177,7 +178,7 @@ void TestCommandFields::withZoneBit()
     QCOMPARE(int(CommandFields::withZoneBit(static_cast<unsigned char>(zones), bit, on)), result);
 }
 
-void TestCommandFields::copyTextField_data()
+void TestCommandFields::copyField_data()
 {
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QByteArray>("copy");
@@ -192,7 +193,7 @@ void TestCommandFields::copyTextField_data()
                                    << QByteArray("\xb1\xb1\xbe\xa9\xb1\xb1\0\0", 8);
 }
 
-void TestCommandFields::copyTextField()
+void TestCommandFields::copyField()
 {
     QFETCH(QByteArray, source);
     QFETCH(QByteArray, copy);
@@ -203,7 +204,7 @@ void TestCommandFields::copyTextField()
     std::memcpy(src.get(), source.constData(), size_t(size));
     std::unique_ptr<char[]> dest(new char[size_t(size)]);
     std::memset(dest.get(), 0x5a, size_t(size));
-    CommandFields::copyTextField(dest.get(), src.get(), size);
+    HostText::copyField(dest.get(), src.get(), size);
     QCOMPARE(QByteArray(dest.get(), size), copy);
 }
 

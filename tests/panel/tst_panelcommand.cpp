@@ -285,11 +285,11 @@ void TestPanelCommand::nullStartFunction()
     host.checkZones({1});
     host.click("btnOpenMicrophone");
     QVERIFY(HostRecorder::calls().isEmpty());
-    QVERIFY(host.panel()->session().isBroadcasting());
+    QVERIFY(host.panel()->state().broadcasting);
     QVERIFY(!host.widget<QPushButton>("btnOpenMicrophone")->isEnabled());
     QVERIFY(host.widget<QLabel>("lbMicrophoneTime")->isVisible());
     host.click("btnCloseMicrophone");
-    QVERIFY(!host.panel()->session().isBroadcasting());
+    QVERIFY(!host.panel()->state().broadcasting);
     QVERIFY(HostRecorder::calls().isEmpty());
 }
 
@@ -322,7 +322,7 @@ void TestPanelCommand::countdown()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, 2);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!panel->session().isBroadcasting());
+    QVERIFY(!panel->state().broadcasting);
     QVERIFY(label->isHidden());
     QVERIFY(!timerNamed(panel, "countdownTimer")->isActive());
     for (QPushButton *button : panel->findChildren<QPushButton *>()) {
@@ -340,20 +340,20 @@ void TestPanelCommand::countdownStepsFromTheStart()
     ready.host->click("btnOpenFAS");
     TestClock::advance(1500); // a late step
     panel->on_timeout();
-    QCOMPARE(panel->session().remainingSeconds(), 9);
+    QCOMPARE(panel->state().remainingSeconds, 9);
     // The next step is due two seconds after the start, not one after the
     // late step: the countdown does not drift.
     TestClock::advance(499);
     panel->on_timeout();
-    QCOMPARE(panel->session().remainingSeconds(), 9);
+    QCOMPARE(panel->state().remainingSeconds, 9);
     TestClock::advance(1);
     panel->on_timeout();
-    QCOMPARE(panel->session().remainingSeconds(), 8);
+    QCOMPARE(panel->state().remainingSeconds, 8);
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("8s"));
     // A tick that comes seconds late takes every step that is due.
     TestClock::advance(3000);
     panel->on_timeout();
-    QCOMPARE(panel->session().remainingSeconds(), 5);
+    QCOMPARE(panel->state().remainingSeconds, 5);
     QCOMPARE(ready.host->widget<QLabel>("lbFASTime")->text(), QStringLiteral("5s"));
 }
 
@@ -406,7 +406,7 @@ void TestPanelCommand::countdownAtOrBelowZero()
     MainForm *panel = ready.host->panel();
     auto *label = ready.host->widget<QLabel>("lbMicrophoneTime");
     ready.host->click("btnOpenMicrophone");
-    QVERIFY(panel->session().isBroadcasting());
+    QVERIFY(panel->state().broadcasting);
     TestClock::advance(1000);
     panel->on_timeout();
     // The first step stops the source.
@@ -417,7 +417,7 @@ void TestPanelCommand::countdownAtOrBelowZero()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, 2);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!panel->session().isBroadcasting());
+    QVERIFY(!panel->state().broadcasting);
 }
 
 void TestPanelCommand::operatorStopEndsCountdown()
@@ -426,7 +426,7 @@ void TestPanelCommand::operatorStopEndsCountdown()
     prepare(ready, 3);
     MainForm *panel = ready.host->panel();
     ready.host->click("btnOpenBGMusic"); // empty catalogue: nothing happens
-    QVERIFY(!panel->session().isBroadcasting());
+    QVERIFY(!panel->state().broadcasting);
     ready.host->click("btnOpenMicrophone");
     TestClock::advance(1000);
     panel->on_timeout();
@@ -592,7 +592,7 @@ void TestPanelCommand::stopGoesWhereItsStartWent()
     QCOMPARE(stop.mask, start.mask);
     QCOMPARE(stop.command.zoneBits, start.command.zoneBits);
     QCOMPARE(QByteArray(stop.command.stationHex), QByteArray(start.command.stationHex));
-    QVERIFY(!panel->session().isBroadcasting());
+    QVERIFY(!panel->state().broadcasting);
     QVERIFY(!timerNamed(panel, "countdownTimer")->isActive());
     QVERIFY(ready.host->widget<QLabel>("lbMicrophoneTime")->isHidden());
     for (QPushButton *button : panel->findChildren<QPushButton *>()) {
@@ -635,7 +635,7 @@ void TestPanelCommand::buttonCloseTimer()
     TestClock::advance(1);
     panel->on_timerBtnClose();
     QVERIFY(!timer->isActive());
-    QVERIFY(panel->session().isBroadcasting());
+    QVERIFY(panel->state().broadcasting);
 }
 
 void TestPanelCommand::statusIsStored()
@@ -661,7 +661,7 @@ void TestPanelCommand::clearSelectTimerSlot()
     Ready ready;
     prepare(ready);
     MainForm *panel = ready.host->panel();
-    QCOMPARE(int(panel->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x03);
+    QCOMPARE(int(panel->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x03);
     QTimer *timer = timerNamed(panel, "clearSelectTimer");
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), 10000);
@@ -669,7 +669,7 @@ void TestPanelCommand::clearSelectTimerSlot()
     panel->on_timeout_clearSelect();
     QVERIFY(!ready.host->widget<QCheckBox>("chk1")->isChecked());
     QVERIFY(!ready.host->widget<QCheckBox>("chk2")->isChecked());
-    QCOMPARE(int(panel->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(panel->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
 }
 
 void TestPanelCommand::closeWhileMonitoringAndSource()
@@ -857,7 +857,7 @@ void TestPanelCommand::nestedNoticesAreReleased()
     QVERIFY(outer.isNull()); // released once its loop had returned
     QCOMPARE(panel->currentMessageDialog(), static_cast<CMyMessageDlg *>(inner.data()));
     QCOMPARE(panel->findChildren<CMyMessageDlg *>().size(), 1);
-    QVERIFY(panel->session().isBroadcasting());
+    QVERIFY(panel->state().broadcasting);
     QVERIFY(HostRecorder::commands().size() == 1);
 }
 

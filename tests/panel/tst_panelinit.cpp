@@ -76,7 +76,7 @@ void TestPanelInit::blocksAreCopied()
     blocks.stations().stationCount = 3;
     blocks.audio().textMessages[0].id = 9;
     QCOMPARE(host.panel()->stationCount(), 64);
-    QCOMPARE(host.panel()->session().messages().records().first().id, 4);
+    QCOMPARE(host.panel()->state().messages.records().first().id, 4);
 }
 
 void TestPanelInit::showHideShowKeepsItemCounts()
@@ -153,7 +153,7 @@ void TestPanelInit::zoneNumberingBase()
     blocks.addZone(firstZoneNo, "a");
     blocks.addZone(firstZoneNo + 1, "b");
     PanelHost host(blocks);
-    QCOMPARE(host.panel()->session().zonesNumberedFromZero(), fromZero);
+    QCOMPARE(host.panel()->state().zonesNumberedFromZero, fromZero);
 }
 
 void TestPanelInit::catalogues()
@@ -254,8 +254,8 @@ void TestPanelInit::ownStation()
         blocks.addStation(numbers.at(i), "S" + QByteArray::number(i), groups.at(i));
     blocks.audio().stationLock = 1;
     PanelHost host(blocks);
-    QCOMPARE(host.panel()->session().stationBits(), bits);
-    QCOMPARE(host.panel()->session().selectedStationNames(), QStringList{shown});
+    QCOMPARE(host.panel()->state().stationBits, bits);
+    QCOMPARE(host.panel()->state().selectedStationNames, QStringList{shown});
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), shown);
     QVERIFY(!host.widget<QPushButton>("btnSelectStation")->isEnabled());
 }
@@ -270,8 +270,8 @@ void TestPanelInit::missingOwnStationIsLogged()
     blocks.audio().stationLock = 1;
     PanelHost host(blocks);
 
-    QVERIFY(host.panel()->session().selectedStationNames().isEmpty());
-    QCOMPARE(host.panel()->session().stationBits(), QByteArray("1000"));
+    QVERIFY(host.panel()->state().selectedStationNames.isEmpty());
+    QCOMPARE(host.panel()->state().stationBits, QByteArray("1000"));
     QVERIFY(host.widget<QLabel>("lbStationName")->text().isEmpty());
     QVERIFY(!host.widget<QPushButton>("btnSelectStation")->isEnabled());
 
@@ -307,7 +307,7 @@ void TestPanelInit::unselectableOwnStation()
     blocks.audio().stationLock = 1;
     HostRecorder::clear();
     PanelHost host(blocks);
-    QCOMPARE(host.panel()->session().stationBits(), QByteArray());
+    QCOMPARE(host.panel()->state().stationBits, QByteArray());
 
     // Found but not addressable: every command is refused with the
     // no-station notice, none goes to station 1 instead.
@@ -322,8 +322,8 @@ void TestPanelInit::unselectableOwnStation()
             QCOMPARE(text, QStringLiteral("未选择车站！请先选择车站。"));
     }
     QVERIFY(HostRecorder::commands().isEmpty());
-    QVERIFY(!host.panel()->session().isBroadcasting());
-    QVERIFY(!host.panel()->session().isListening());
+    QVERIFY(!host.panel()->state().broadcasting);
+    QVERIFY(!host.panel()->state().listening);
 
     QFile log(logPath());
     QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(logPath()));

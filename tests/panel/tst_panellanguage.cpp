@@ -490,9 +490,9 @@ void TestPanelLanguage::panelSwitchesAndKeepsState()
     QVERIFY(switchTo(PanelLanguage::Chinese));
     faults = compare(chinese, snapshot(panel), Texts());
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
-    QVERIFY(panel->session().isBroadcasting());
-    QVERIFY(panel->session().isListening());
-    QCOMPARE(panel->session().remainingSeconds(), 179);
+    QVERIFY(panel->state().broadcasting);
+    QVERIFY(panel->state().listening);
+    QCOMPARE(panel->state().remainingSeconds, 179);
 }
 
 void TestPanelLanguage::commandsAfterSwitchCarryShownText()
@@ -561,12 +561,11 @@ void TestPanelLanguage::stationDialogSwitchesAndKeepsStations()
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
 
     // What it reports is unchanged by the switches.
-    QSignalSpy selected(&dialog, &StationSel::staSelected);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnConfirm")),
                       Qt::LeftButton);
-    QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.at(0).at(0).toByteArray(), QByteArray("110"));
-    QCOMPARE(selected.at(0).at(1).toStringList(),
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selection().stationBits, QByteArray("110"));
+    QCOMPARE(dialog.selection().names,
              QStringList({QStringLiteral("Gamma"), QStringLiteral("全选")}));
 }
 

@@ -441,15 +441,15 @@ void TestPanelLayout::languageChangeKeepsShownState()
     QCOMPARE(host.widget<QLabel>("lbFASTime")->text(), QStringLiteral("180s"));
 
     // State, visibility, checked states and items stay as they were.
-    QCOMPARE(panel->session().stationBits(), QByteArray("1"));
-    QCOMPARE(panel->session().selectedStationNames(), QStringList{QStringLiteral("Alpha")});
+    QCOMPARE(panel->state().stationBits, QByteArray("1"));
+    QCOMPARE(panel->state().selectedStationNames, QStringList{QStringLiteral("Alpha")});
     QVERIFY(host.widget<QCheckBox>("chk2")->isChecked());
     QVERIFY(host.widget<QCheckBox>("chk1")->isVisible());
     QVERIFY(!host.widget<QCheckBox>("chk3")->isVisible());
     QVERIFY(host.widget<QLabel>("lbFASTime")->isHidden());
     QCOMPARE(host.widget<QComboBox>("cbxBroadcastNum")->count(), 20);
     QCOMPARE(host.widget<QListWidget>("lwBroadcastText")->count(), 1);
-    QCOMPARE(int(panel->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x02);
+    QCOMPARE(int(panel->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x02);
 }
 
 void TestPanelLayout::shownPanelRenders()

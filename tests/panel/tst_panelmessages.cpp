@@ -20,8 +20,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void isIdFree_data();
-    void isIdFree();
     void newIdentifier_data();
     void newIdentifier();
     void addThroughEditor();
@@ -97,28 +95,6 @@ QStringList TestPanelMessages::rows(PanelHost &host)
     return result;
 }
 
-void TestPanelMessages::isIdFree_data()
-{
-    QTest::addColumn<int>("candidate");
-    QTest::addColumn<QList<int>>("ids");
-    QTest::addColumn<bool>("free");
-    QTest::newRow("empty") << 1 << QList<int>{} << true;
-    QTest::newRow("taken") << 2 << QList<int>{1, 2, 4} << false;
-    QTest::newRow("gap") << 3 << QList<int>{1, 2, 4} << true;
-    QTest::newRow("below the first") << 1 << QList<int>{2, 3} << true;
-    QTest::newRow("above all") << 4 << QList<int>{1, 2, 3} << true;
-    QTest::newRow("duplicate skips 2") << 2 << QList<int>{1, 1, 5} << false;
-    QTest::newRow("zero counts a position") << 2 << QList<int>{0, 1} << false;
-}
-
-void TestPanelMessages::isIdFree()
-{
-    QFETCH(int, candidate);
-    QFETCH(QList<int>, ids);
-    QFETCH(bool, free);
-    QCOMPARE(MainForm::isIdFree(candidate, ids), free);
-}
-
 void TestPanelMessages::newIdentifier_data()
 {
     QTest::addColumn<QList<int>>("ids");
@@ -152,14 +128,13 @@ void TestPanelMessages::newIdentifier()
     if (ids.size() > PA_MAX_TEXT_MESSAGES) {
         // The block gave 999 down to 860; the slot filled 1 to 859 in order.
         QCOMPARE(host.panel()->textMessageCount(), 999);
-        QCOMPARE(host.panel()->session().messages().records().last().id,
-                 999 - PA_MAX_TEXT_MESSAGES);
+        QCOMPARE(host.panel()->state().messages.records().last().id, 999 - PA_MAX_TEXT_MESSAGES);
     }
     host.container()->show();
     QTRY_COMPARE(host.widget<QListWidget>("lwBroadcastText")->count(), ids.size());
     HostRecorder::clear();
     runEditor(host, "btnAddInfo", QStringLiteral("new"), QStringLiteral("text"));
-    QCOMPARE(host.panel()->session().messages().records().last().id, expected);
+    QCOMPARE(host.panel()->state().messages.records().last().id, expected);
     QCOMPARE(HostRecorder::calls().size(), 1);
     QCOMPARE(HostRecorder::calls().at(0).kind, HostCall::Added);
     QCOMPARE(HostRecorder::calls().at(0).message.id, expected);
@@ -186,8 +161,7 @@ void TestPanelMessages::addThroughEditor()
     QCOMPARE(QByteArray(sent.content), gb(QStringLiteral("广播内容")));
     for (unsigned char byte : sent.reserved)
         QCOMPARE(int(byte), 0);
-    QCOMPARE(std::memcmp(&sent, &host.panel()->session().messages().records().last(), sizeof sent),
-             0);
+    QCOMPARE(std::memcmp(&sent, &host.panel()->state().messages.records().last(), sizeof sent), 0);
 }
 
 void TestPanelMessages::addCancelled()
@@ -195,7 +169,7 @@ void TestPanelMessages::addCancelled()
     PanelBlocks blocks;
     PanelHost host(blocks);
     runEditor(host, "btnAddInfo", QStringLiteral("t"), QStringLiteral("c"), false);
-    QVERIFY(host.panel()->session().messages().records().isEmpty());
+    QVERIFY(host.panel()->state().messages.records().isEmpty());
     QVERIFY(HostRecorder::calls().isEmpty());
 }
 
@@ -212,8 +186,8 @@ void TestPanelMessages::modifyThirdMessage()
              QStringLiteral("content three"));
     runEditor(host, "btnModifyInfo", QStringLiteral("drei"), QStringLiteral("neu"));
     QCOMPARE(rows(host), (QStringList{"one", "two", "drei"}));
-    QCOMPARE(host.panel()->session().messages().records().at(2).id, 30);
-    QCOMPARE(int(host.panel()->session().messages().records().at(2).reserved[0]), 0x5a);
+    QCOMPARE(host.panel()->state().messages.records().at(2).id, 30);
+    QCOMPARE(int(host.panel()->state().messages.records().at(2).reserved[0]), 0x5a);
     QCOMPARE(host.widget<QListWidget>("lwBroadcastText")->currentRow(), 0);
     QCOMPARE(host.widget<QTextEdit>("teInformationEdit")->toPlainText(),
              QStringLiteral("content one"));
@@ -326,7 +300,7 @@ void TestPanelMessages::rowChangeWhileBroadcasting()
     host.selectStations("1", {QStringLiteral("S")});
     host.checkZones({1});
     host.click("btnOpenInformation");
-    QVERIFY(host.panel()->session().isBroadcasting());
+    QVERIFY(host.panel()->state().broadcasting);
     host.widget<QListWidget>("lwBroadcastText")->setCurrentRow(1);
     QCOMPARE(host.widget<QTextEdit>("teInformationEdit")->toPlainText(), QStringLiteral("c1"));
 }

@@ -102,7 +102,7 @@ void TestPanelSelection::stationsConfirmed()
         blocks.addStation(numbers.at(i), "S" + QByteArray::number(i));
     PanelHost host(blocks);
     runStationDialog(host, checked, "btnConfirm");
-    QCOMPARE(host.panel()->session().stationBits(), bits);
+    QCOMPARE(host.panel()->state().stationBits, bits);
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), label);
     QCOMPARE(MainForm::lastStationDialogResult, 1);
 }
@@ -118,8 +118,8 @@ void TestPanelSelection::confirmWithNothingChecked()
     runStationDialog(host, {0}, "btnConfirm");
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), QStringLiteral("S0"));
     runStationDialog(host, {}, "btnConfirm");
-    QCOMPARE(host.panel()->session().stationBits(), QByteArray("00"));
-    QVERIFY(host.panel()->session().selectedStationNames().isEmpty());
+    QCOMPARE(host.panel()->state().stationBits, QByteArray("00"));
+    QVERIFY(host.panel()->state().selectedStationNames.isEmpty());
     QVERIFY(host.widget<QLabel>("lbStationName")->text().isEmpty());
     ModalWatch watch;
     host.click("btnOpenMicrophone");
@@ -136,8 +136,8 @@ void TestPanelSelection::cancelKeepsSelection()
     runStationDialog(host, {1}, "btnConfirm");
     runStationDialog(host, {0}, "btnCancel");
     QCOMPARE(MainForm::lastStationDialogResult, 0);
-    QCOMPARE(host.panel()->session().stationBits(), QByteArray("10"));
-    QCOMPARE(host.panel()->session().selectedStationNames(), QStringList{QStringLiteral("S1")});
+    QCOMPARE(host.panel()->state().stationBits, QByteArray("10"));
+    QCOMPARE(host.panel()->state().selectedStationNames, QStringList{QStringLiteral("S1")});
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), QStringLiteral("S1"));
 }
 
@@ -160,8 +160,8 @@ void TestPanelSelection::manyStations()
     host.click("btnSelectStation");
     QCOMPARE(boxes, 64);
     // Boxes 55 to 63 lie below the visible grid but select-all reaches them.
-    QCOMPARE(host.panel()->session().stationBits(), QByteArray(64, '1'));
-    QCOMPARE(host.panel()->session().selectedStationNames().size(), 64);
+    QCOMPARE(host.panel()->state().stationBits, QByteArray(64, '1'));
+    QCOMPARE(host.panel()->state().selectedStationNames.size(), 64);
 }
 
 void TestPanelSelection::dialogsDoNotPileUp()
@@ -221,11 +221,11 @@ void TestPanelSelection::zoneMaskBits()
     auto *check = host.widget<QCheckBox>(QByteArray("chk" + QByteArray::number(box)));
     QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(6, check->height() / 2));
     QVERIFY(check->isChecked());
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), mask);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), mask);
     QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(6, check->height() / 2));
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
     // Nothing else in the mask ever changes.
-    const SelectionMask &all = host.panel()->session().selectionMask();
+    const SelectionMask &all = host.panel()->state().selectionMask;
     for (int i = 0; i < PA_SELECTION_MASK_SIZE; ++i)
         QCOMPARE(int(all.bytes[i]), 0);
 }
@@ -239,8 +239,8 @@ void TestPanelSelection::zoneOutsideTheByte()
     PanelHost host(blocks);
     host.selectStations("1", {QStringLiteral("S0")});
     host.checkZones({2});
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[9]), 0);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[9]), 0);
     host.click("btnOpenFAS");
     QCOMPARE(HostRecorder::commands().size(), 1);
     QCOMPARE(HostRecorder::commands().at(0).command.zoneBits, 0x02);
@@ -254,11 +254,11 @@ void TestPanelSelection::zoneNumber257HasNoBit()
     blocks.addZone(-255, "Z-255");
     PanelHost host(blocks);
     host.checkZones({2, 3});
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
     host.checkZones({1});
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 1);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 1);
     host.widget<QCheckBox>("chk2")->setChecked(false);
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 1);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 1);
 }
 
 void TestPanelSelection::sharedBit()
@@ -268,9 +268,9 @@ void TestPanelSelection::sharedBit()
     blocks.addZone(1, "b");
     PanelHost host(blocks);
     host.checkZones({1, 2});
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 1);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 1);
     host.widget<QCheckBox>("chk2")->setChecked(false);
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
     QVERIFY(host.widget<QCheckBox>("chk1")->isChecked());
 }
 
@@ -292,7 +292,7 @@ void TestPanelSelection::selectAllWithThreeZones()
     QCOMPARE(host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
              ButtonStyle::button(ButtonStyle::activeColour));
     // Records 3, 4 and 7 (zoneNo 0, 0 and 0) give bit index -1: no bit.
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x87);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x87);
     host.click("btnOpenMicrophone");
     QCOMPARE(HostRecorder::commands().at(0).command.zoneBits, 0x07);
 }
@@ -313,10 +313,10 @@ void TestPanelSelection::clearSelection()
     host.click("btnClearSelect");
     for (int k = 1; k <= 8; ++k)
         QVERIFY(!host.widget<QCheckBox>(QByteArray("chk" + QByteArray::number(k)))->isChecked());
-    QCOMPARE(int(host.panel()->session().selectionMask().bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
+    QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
     QCOMPARE(host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
              ButtonStyle::button(ButtonStyle::normalColour));
-    QCOMPARE(host.panel()->session().stationBits(), QByteArray("1"));
+    QCOMPARE(host.panel()->state().stationBits, QByteArray("1"));
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), QStringLiteral("S0"));
 }
 

@@ -180,7 +180,7 @@ void TestPanelSources::startAndStop()
     QCOMPARE(calls.at(0).command.type, type);
     QCOMPARE(calls.at(0).command.value, value);
     QCOMPARE(QByteArray(calls.at(0).command.text), QByteArray("first message"));
-    QVERIFY(panel->session().isBroadcasting());
+    QVERIFY(panel->state().broadcasting);
 
     auto *openButton = host.widget<QPushButton>(open.toLatin1());
     QCOMPARE(openButton->styleSheet(),
@@ -205,7 +205,7 @@ void TestPanelSources::startAndStop()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, type);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!panel->session().isBroadcasting());
+    QVERIFY(!panel->state().broadcasting);
     const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
     for (const QString &name : sourceButtonNames()) {
         auto *button = host.widget<QPushButton>(name.toLatin1());
@@ -244,7 +244,7 @@ void TestPanelSources::emptyCatalogue()
     host.click(open.toLatin1().constData());
     QVERIFY(HostRecorder::calls().isEmpty());
     QVERIFY(noDialog.texts().isEmpty());
-    QVERIFY(!host.panel()->session().isBroadcasting());
+    QVERIFY(!host.panel()->state().broadcasting);
     QVERIFY(host.widget<QPushButton>(open.toLatin1())->isEnabled());
 }
 
@@ -270,7 +270,7 @@ void TestPanelSources::secondStartRefused()
     QVERIFY(QMetaObject::invokeMethod(ready.host->panel(), "on_btnOpenFAS_clicked"));
     QVERIFY(QMetaObject::invokeMethod(ready.host->panel(), "on_btnOpenMicrophone_clicked"));
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QCOMPARE(ready.host->panel()->session().command().type, 2);
+    QCOMPARE(ready.host->panel()->state().commandType, 2);
 }
 
 void TestPanelSources::startRefusedWithoutZone()
@@ -282,7 +282,7 @@ void TestPanelSources::startRefusedWithoutZone()
     ready.host->click("btnOpenFAS");
     QCOMPARE(watch.texts(), QStringList{QStringLiteral("未选择区域！请先选择区域。")});
     QVERIFY(HostRecorder::calls().isEmpty());
-    QVERIFY(!ready.host->panel()->session().isBroadcasting());
+    QVERIFY(!ready.host->panel()->state().broadcasting);
     QVERIFY(ready.host->widget<QPushButton>("btnOpenFAS")->isEnabled());
 }
 
@@ -350,16 +350,16 @@ void TestPanelSources::monitoringBesideSource()
     QCOMPARE(listen.playCount, microphone.playCount);
     QCOMPARE(QByteArray(listen.stationHex), QByteArray(microphone.stationHex));
     QCOMPARE(QByteArray(listen.text), QByteArray(microphone.text));
-    QVERIFY(panel->session().isListening());
+    QVERIFY(panel->state().listening);
     auto *openListen = host.widget<QPushButton>("btnOpenListen");
     QVERIFY(!openListen->isEnabled());
     QCOMPARE(openListen->styleSheet(), QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     // The source record is the panel's other record: still the microphone.
-    QCOMPARE(panel->session().command().type, 2);
+    QCOMPARE(panel->state().commandType, 2);
 
     host.click("btnCloseMicrophone");
-    QVERIFY(!panel->session().isBroadcasting());
-    QVERIFY(panel->session().isListening());
+    QVERIFY(!panel->state().broadcasting);
+    QVERIFY(panel->state().listening);
     QVERIFY(!openListen->isEnabled());
     QVERIFY(host.widget<QPushButton>("btnCloseListen")->isEnabled());
 
@@ -369,7 +369,7 @@ void TestPanelSources::monitoringBesideSource()
     QCOMPARE(calls.at(3).kind, HostCall::Stop);
     QCOMPARE(calls.at(3).command.type, 3);
     QCOMPARE(calls.at(3).command.value, 0);
-    QVERIFY(!panel->session().isListening());
+    QVERIFY(!panel->state().listening);
     QVERIFY(openListen->isEnabled());
     QCOMPARE(openListen->styleSheet(), ButtonStyle::button(ButtonStyle::normalColour));
 }
@@ -394,7 +394,7 @@ void TestPanelSources::monitoringStopWithoutSelection()
     QCOMPARE(calls.at(1).command.zoneBits, calls.at(0).command.zoneBits);
     QCOMPARE(QByteArray(calls.at(1).command.stationHex),
              QByteArray(calls.at(0).command.stationHex));
-    QVERIFY(!ready.host->panel()->session().isListening());
+    QVERIFY(!ready.host->panel()->state().listening);
     QVERIFY(ready.host->widget<QPushButton>("btnOpenListen")->isEnabled());
 }
 
@@ -423,7 +423,7 @@ void TestPanelSources::reshowKeepsMonitoring()
     reshow(host);
     // Monitoring is still on: its start button stays locked and yellow.
     auto *openListen = host.widget<QPushButton>("btnOpenListen");
-    QVERIFY(host.panel()->session().isListening());
+    QVERIFY(host.panel()->state().listening);
     QVERIFY(!openListen->isEnabled());
     QCOMPARE(openListen->styleSheet(), QString::fromLatin1(ButtonStyle::yellowDisabledStyle));
     QVERIFY(host.widget<QPushButton>("btnCloseListen")->isEnabled());
@@ -478,7 +478,7 @@ void TestPanelSources::reshowKeepsSource()
 
     reshow(host);
     // The source is still on and only its own stop is offered.
-    QVERIFY(panel->session().isBroadcasting());
+    QVERIFY(panel->state().broadcasting);
     for (const QString &name : sourceButtonNames()) {
         auto *button = host.widget<QPushButton>(name.toLatin1());
         QCOMPARE(button->isEnabled(), name.toLatin1() == close);
@@ -499,7 +499,7 @@ void TestPanelSources::reshowKeepsSource()
                 panel, qPrintable(QStringLiteral("on_btnClose%1_clicked").arg(other))));
     }
     QCOMPARE(HostRecorder::commands().size(), 1);
-    QVERIFY(panel->session().isBroadcasting());
+    QVERIFY(panel->state().broadcasting);
 
     // Its own stop ends it.
     host.click(close);
@@ -508,7 +508,7 @@ void TestPanelSources::reshowKeepsSource()
     QCOMPARE(calls.at(1).kind, HostCall::Stop);
     QCOMPARE(calls.at(1).command.type, type);
     QCOMPARE(calls.at(1).command.value, 0);
-    QVERIFY(!panel->session().isBroadcasting());
+    QVERIFY(!panel->state().broadcasting);
     for (const QString &name : sourceButtonNames())
         QVERIFY(host.widget<QPushButton>(name.toLatin1())->isEnabled());
 }

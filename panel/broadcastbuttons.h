@@ -1,12 +1,12 @@
-#ifndef PAPANEL_SOURCEROWS_H
-#define PAPANEL_SOURCEROWS_H
+#ifndef PAPANEL_BROADCASTBUTTONS_H
+#define PAPANEL_BROADCASTBUTTONS_H
 
 #include <QList>
 #include <QString>
 
 #include <array>
 
-class BroadcastSession;
+struct SessionState;
 class QLabel;
 class QPushButton;
 
@@ -14,11 +14,13 @@ namespace Ui {
 class MainForm;
 }
 
-// The panel's source rows (a start button, a stop button and a time label for
-// each of the five sources), the monitoring button and the option widgets, as
-// the session's state has them. It changes only what differs from what it
-// showed last, so showing the state after every action costs little.
-class SourceRows
+// The panel's buttons as the session's state has them: the source rows (a
+// start button, a stop button and a time label for each of the five sources,
+// and the countdown in it), the monitoring buttons, the styles of the station,
+// zone and message buttons, and the option widgets, which are locked while a
+// source is on. It changes only what differs from what it showed last, so
+// showing the state after every action costs little.
+class BroadcastButtons
 {
 public:
     // A broadcast source: its command type, its two buttons and its time label.
@@ -32,7 +34,7 @@ public:
     static constexpr int count = 5;
 
     // normalStyle: the style sheet of an idle button.
-    SourceRows(Ui::MainForm *ui, const QString &normalStyle);
+    BroadcastButtons(Ui::MainForm *ui, const QString &normalStyle);
 
     // The sources, in the order of their rows.
     std::array<Source, count> sources() const;
@@ -49,10 +51,10 @@ public:
     void setOptionWidgetsEnabled(bool on);
 
     // The rows, the countdown label and monitoring as the session has them.
-    void show(const BroadcastSession &session);
+    void show(const SessionState &state);
     // The panel is shown again: what is on stays as it is, every other row
     // and the monitoring buttons are back at their start.
-    void reset(const BroadcastSession &session);
+    void reset(const SessionState &state);
 
 private:
     void showSourceOn(const Source &row, int seconds);
@@ -67,4 +69,4 @@ private:
     bool shownListening = false;
 };
 
-#endif // PAPANEL_SOURCEROWS_H
+#endif // PAPANEL_BROADCASTBUTTONS_H

@@ -1,7 +1,7 @@
-#include "panel/sourcerows.h"
+#include "panel/broadcastbuttons.h"
 #include "ui_mainform.h"
 
-#include "core/broadcastsession.h"
+#include "core/sessionstate.h"
 #include "util/buttonstyle.h"
 
 namespace {
@@ -32,12 +32,12 @@ void setYellowStyle(QPushButton *button)
 
 } // namespace
 
-SourceRows::SourceRows(Ui::MainForm *ui, const QString &normalStyle)
+BroadcastButtons::BroadcastButtons(Ui::MainForm *ui, const QString &normalStyle)
     : ui(ui)
     , normalStyle(normalStyle)
 { }
 
-std::array<SourceRows::Source, SourceRows::count> SourceRows::sources() const
+std::array<BroadcastButtons::Source, BroadcastButtons::count> BroadcastButtons::sources() const
 {
     return {{{PA_CMD_FIRE_ALARM, ui->btnOpenFAS, ui->btnCloseFAS, ui->lbFASTime},
              {PA_CMD_MICROPHONE, ui->btnOpenMicrophone, ui->btnCloseMicrophone,
@@ -48,7 +48,7 @@ std::array<SourceRows::Source, SourceRows::count> SourceRows::sources() const
               ui->lbInformationTime}}};
 }
 
-SourceRows::Source SourceRows::source(int type) const
+BroadcastButtons::Source BroadcastButtons::source(int type) const
 {
     for (const Source &row : sources()) {
         if (row.type == type)
@@ -57,7 +57,7 @@ SourceRows::Source SourceRows::source(int type) const
     return Source();
 }
 
-QList<QPushButton *> SourceRows::sourceButtons() const
+QList<QPushButton *> BroadcastButtons::sourceButtons() const
 {
     QList<QPushButton *> buttons;
     const std::array<Source, count> rows = sources();
@@ -68,7 +68,7 @@ QList<QPushButton *> SourceRows::sourceButtons() const
     return buttons;
 }
 
-void SourceRows::restoreButtons()
+void BroadcastButtons::restoreButtons()
 {
     const QList<QPushButton *> buttons = sourceButtons();
     for (QPushButton *button : buttons)
@@ -80,7 +80,7 @@ void SourceRows::restoreButtons()
     setOptionWidgetsEnabled(true);
 }
 
-void SourceRows::lockSourceButtons(int type)
+void BroadcastButtons::lockSourceButtons(int type)
 {
     for (QPushButton *button : sourceButtons())
         button->setEnabled(false);
@@ -88,7 +88,7 @@ void SourceRows::lockSourceButtons(int type)
         button->setEnabled(true);
 }
 
-void SourceRows::setOptionWidgetsEnabled(bool on)
+void BroadcastButtons::setOptionWidgetsEnabled(bool on)
 {
     for (QWidget *widget : std::initializer_list<QWidget *>{
                  ui->cbxBroadcastNum, ui->cbxPreRecord, ui->cbxBGMusic, ui->lwBroadcastText,
@@ -97,25 +97,25 @@ void SourceRows::setOptionWidgetsEnabled(bool on)
         widget->setEnabled(on);
 }
 
-void SourceRows::show(const BroadcastSession &session)
+void BroadcastButtons::show(const SessionState &state)
 {
     // The label of the source shown as on counts down, to the step that
     // stopped it.
-    if (shownSource && session.remainingSeconds() != shownSeconds) {
-        shownSeconds = session.remainingSeconds();
+    if (shownSource && state.remainingSeconds != shownSeconds) {
+        shownSeconds = state.remainingSeconds;
         if (QLabel *label = source(shownSource).time)
             label->setText(secondsText(shownSeconds));
     }
-    const int running = session.runningSource();
+    const int running = state.runningSource;
     if (running != shownSource) {
         if (shownSource)
             showIdle();
         if (running)
-            showSourceOn(source(running), session.remainingSeconds());
+            showSourceOn(source(running), state.remainingSeconds);
         shownSource = running;
     }
 
-    const bool listening = session.isListening();
+    const bool listening = state.listening;
     if (listening != shownListening) {
         if (listening)
             setYellowStyle(ui->btnOpenListen);
@@ -126,7 +126,7 @@ void SourceRows::show(const BroadcastSession &session)
     }
 }
 
-void SourceRows::showSourceOn(const Source &row, int seconds)
+void BroadcastButtons::showSourceOn(const Source &row, int seconds)
 {
     setYellowStyle(row.open);
     row.open->setEnabled(false);
@@ -137,21 +137,21 @@ void SourceRows::showSourceOn(const Source &row, int seconds)
     row.time->setText(secondsText(seconds));
 }
 
-void SourceRows::showIdle()
+void BroadcastButtons::showIdle()
 {
     for (const Source &row : sources())
         row.time->hide();
     restoreButtons();
 }
 
-void SourceRows::reset(const BroadcastSession &session)
+void BroadcastButtons::reset(const SessionState &state)
 {
     // Monitoring that is on stays on: its start button stays locked and
     // yellow.
     for (QPushButton *button :
          {ui->btnSelectRegionAll, ui->btnClearSelect, ui->btnSelectStation, ui->btnCloseListen})
         setNormalStyle(button, normalStyle);
-    const bool listening = session.isListening();
+    const bool listening = state.listening;
     if (!listening)
         setNormalStyle(ui->btnOpenListen, normalStyle);
     ui->btnOpenListen->setEnabled(!listening);
@@ -162,11 +162,11 @@ void SourceRows::reset(const BroadcastSession &session)
     // widgets and its time label: only its own stop is offered. What is
     // shown follows the session also where it changed inside a host call
     // that let this run before the change was shown.
-    const int running = session.runningSource();
+    const int running = state.runningSource;
     if (!running)
         restoreButtons();
     else if (running != shownSource)
-        showSourceOn(source(running), session.remainingSeconds());
+        showSourceOn(source(running), state.remainingSeconds);
     shownSource = running;
     const QLabel *runningLabel = running ? source(running).time : nullptr;
     ui->lbListenTime->hide();
