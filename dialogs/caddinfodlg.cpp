@@ -3,6 +3,7 @@
 #include "ui_caddinfodlg.h"
 
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -49,8 +50,10 @@ CAddInfoDlg::CAddInfoDlg(const QString &title, const QString &content, const QPo
     , modifyMode(0)
 {
     ui->setupUi(this);
+    setStyleSheet(FocusFrame::surfaceSheet(styleSheet(), FocusFrame::Light));
 
-    const QString style = ButtonStyle::button(ButtonStyle::normalColour);
+    const QString style =
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour), FocusFrame::Light);
     ui->btn_OK->setStyleSheet(style);
     ui->btn_cancle->setStyleSheet(style);
 

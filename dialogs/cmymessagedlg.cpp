@@ -2,6 +2,8 @@
 
 #include "ui_cmymessagedlg.h"
 
+#include "util/focusframe.h"
+
 #include <QPixmap>
 
 CMyMessageDlg::CMyMessageDlg(const QPoint *cursorPos, QWidget *parent, const QString &title,
@@ -16,7 +18,8 @@ CMyMessageDlg::CMyMessageDlg(const QPoint *cursorPos, QWidget *parent, const QSt
     ui->labelContent->setText(text);
     ui->labelContent->setStyleSheet(QStringLiteral("color:black"));
     ui->labelContent->setWordWrap(true);
-    setStyleSheet(QStringLiteral("background-color:rgb(240,240,240)"));
+    setStyleSheet(FocusFrame::surfaceSheet(QStringLiteral("background-color:rgb(240,240,240)"),
+                                           FocusFrame::Light));
     // Both buttons: the cancel button is watched only while it is shown.
     setUp(cursorPos, {ui->btnYes, ui->btnNo});
 }

@@ -4,6 +4,7 @@
 
 #include "dialogs/mycheckbox.h"
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 #include "util/formfont.h"
 #include "util/messagefilter.h"
 
@@ -42,6 +43,7 @@ StationSel::StationSel(const QVector<PanelConfig::Station> &stations, const QPoi
         const MessageFilter quiet({MessageFilter::unmatchedSlot("on_clicked_chkStation(int)")});
         ui->setupUi(this);
     }
+    setStyleSheet(FocusFrame::surfaceSheet(styleSheet(), FocusFrame::Light));
 
     setWindowTitle(tr("车站选择"));
 
@@ -78,7 +80,8 @@ void StationSel::buildStationGrid()
             "'rgb 0,0,0,0'")});
     // Set before the holders are made, so that each widget is polished once,
     // with the grid's one parsed sheet.
-    ui->wgtStations->setStyleSheet(QString::fromLatin1(stationGridStyle));
+    ui->wgtStations->setStyleSheet(
+            FocusFrame::appended(QString::fromLatin1(stationGridStyle), FocusFrame::Light));
     for (int i = 0; i < count; ++i) {
         QWidget *holder = new QWidget(ui->wgtStations);
         containers[i] = holder;
@@ -106,7 +109,7 @@ void StationSel::buildStationGrid()
     for (int i = 0; i < count; ++i)
         containers[i]->show();
 
-    const QString style = QString::fromLatin1(buttonStyle);
+    const QString style = FocusFrame::appended(QString::fromLatin1(buttonStyle), FocusFrame::Light);
     ui->btnSelectStationAll->setStyleSheet(style);
     ui->btnClearStationSelAll->setStyleSheet(style);
     ui->btnConfirm->setStyleSheet(style);
@@ -141,7 +144,8 @@ void StationSel::on_btnClearStationSelAll_clicked()
             return;
         checkBoxes[i]->setChecked(false);
     }
-    ui->btnSelectStationAll->setStyleSheet(QString::fromLatin1(buttonStyle));
+    ui->btnSelectStationAll->setStyleSheet(
+            FocusFrame::appended(QString::fromLatin1(buttonStyle), FocusFrame::Light));
     releaseHook();
 }
 

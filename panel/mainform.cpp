@@ -3,6 +3,7 @@
 
 #include "log/logger.h"
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 #include "util/formfont.h"
 #include "util/messagefilter.h"
 
@@ -35,7 +36,9 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
     , ui(new Ui::MainForm())
     , dialogs(this, [this] { return m_session.isCalling(); })
     , m_session(configOf(stations, zones, audio), hostContext, std::move(clock))
-    , buttons(ui, ButtonStyle::button(ButtonStyle::normalColour))
+    , buttons(ui,
+              FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour),
+                                   FocusFrame::Dark))
 {
     lastMessageBoxResult = 0;
     lastStationDialogResult = 0;
@@ -68,6 +71,8 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
         ui->setupUi(this);
     }
     FormFont::apply(this);
+    // The focused control shows its frame; the form's own sheet is kept.
+    setStyleSheet(FocusFrame::surfaceSheet(styleSheet(), FocusFrame::Dark));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     timers = new PanelTimers(this, m_session.config().refreshIntervalMs(),
@@ -308,13 +313,15 @@ void MainForm::on_staSelected_slot(QByteArray bits, QStringList names)
 
 void MainForm::on_btnSelectRegionAll_clicked()
 {
-    ui->btnSelectRegionAll->setStyleSheet(QString::fromLatin1(activeButtonStyle));
+    ui->btnSelectRegionAll->setStyleSheet(
+            FocusFrame::appended(QString::fromLatin1(activeButtonStyle), FocusFrame::Dark));
     setAllZonesChecked(true);
 }
 
 void MainForm::on_btnClearSelect_clicked()
 {
-    ui->btnSelectRegionAll->setStyleSheet(QString::fromLatin1(buttonStyle));
+    ui->btnSelectRegionAll->setStyleSheet(
+            FocusFrame::appended(QString::fromLatin1(buttonStyle), FocusFrame::Dark));
     setAllZonesChecked(false);
 }
 

@@ -1,7 +1,9 @@
 // Draws the images embedded in the library: the two 16 x 16 station check box
 // indicators with their 32 x 32 "@2x" variants for displays at twice the
-// density, and the two 500 x 500 dialog icons (drawn scaled down into at most
-// 75 x 75, so they are sharp at any scale as they are).
+// density, the two 500 x 500 dialog icons (drawn scaled down into at most
+// 75 x 75, so they are sharp at any scale as they are), and the 6 x 6 focus
+// frame of the panel's controls (a border image: its 1 px rings are stretched
+// with the border, 2 px each at twice the density).
 //
 // Usage: drawicons [output directory]   (default: the current directory)
 //
@@ -104,6 +106,25 @@ QImage question()
     return image;
 }
 
+// The focus frame of the panel's controls: a white outer ring and a black
+// inner ring, 1 px each, around a transparent middle.
+QImage focusFrame()
+{
+    const int side = 6;
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int depth = qMin(qMin(x, y), qMin(side - 1 - x, side - 1 - y));
+            if (depth == 0)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+            else if (depth == 1)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return image;
+}
+
 bool save(const QImage &image, const QDir &dir, const char *name)
 {
     const QString path = dir.filePath(QString::fromLatin1(name));
@@ -126,5 +147,6 @@ int main(int argc, char *argv[])
     ok = save(checkBox(true, 2), dir, "checkbox_yes@2x.png") && ok;
     ok = save(information(), dir, "information.png") && ok;
     ok = save(question(), dir, "Question.png") && ok;
+    ok = save(focusFrame(), dir, "focusframe.png") && ok;
     return ok ? 0 : 1;
 }

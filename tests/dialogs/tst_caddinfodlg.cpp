@@ -2,6 +2,7 @@
 #include "core/textmessages.h"
 #include "dialogs/caddinfodlg.h"
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 
 #include "fakepanel.h"
 
@@ -208,7 +209,8 @@ void TestCAddInfoDlg::constructorSettings()
     QVERIFY(CAddInfoDlg::hookHandle());
     QVERIFY(title(*dialog)->toPlainText().isEmpty());
     QVERIFY(content(*dialog)->toPlainText().isEmpty());
-    const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
+    const QString normal =
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour), FocusFrame::Light);
     QCOMPARE(button(*dialog, "btn_OK")->styleSheet(), normal);
     QCOMPARE(button(*dialog, "btn_cancle")->styleSheet(), normal);
     QCOMPARE(button(*dialog, "btn_OK")->text(), QStringLiteral("确定"));
@@ -218,7 +220,9 @@ void TestCAddInfoDlg::constructorSettings()
     QVERIFY(button(*dialog, "btn_cancle")->hasMouseTracking());
 
     // The form.
-    QCOMPARE(dialog->styleSheet(), QStringLiteral("background-color: rgb(240, 240, 240);"));
+    QCOMPARE(dialog->styleSheet(),
+             FocusFrame::surfaceSheet(QStringLiteral("background-color: rgb(240, 240, 240);"),
+                                      FocusFrame::Light));
     QWidget *holder = dialog->findChild<QWidget *>(QStringLiteral("layoutWidget"));
     QVERIFY(holder);
     QCOMPARE(holder->geometry(), QRect(20, 20, 391, 221));

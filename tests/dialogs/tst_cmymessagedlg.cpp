@@ -2,6 +2,7 @@
 
 #include "clickprobe.h"
 #include "fakepanel.h"
+#include "util/focusframe.h"
 
 #include <QApplication>
 #include <QImage>
@@ -82,7 +83,9 @@ void TestCMyMessageDlg::constructorSettings()
     QCOMPARE(dialog.size(), QSize(400, 180));
     QCOMPARE(dialog.minimumSize(), QSize(400, 180));
     QCOMPARE(dialog.maximumSize(), QSize(400, 180));
-    QCOMPARE(dialog.styleSheet(), QStringLiteral("background-color:rgb(240,240,240)"));
+    QCOMPARE(dialog.styleSheet(),
+             FocusFrame::surfaceSheet(QStringLiteral("background-color:rgb(240,240,240)"),
+                                      FocusFrame::Light));
     QLabel *content = dialog.findChild<QLabel *>(QStringLiteral("labelContent"));
     QVERIFY(content);
     QCOMPARE(content->text(), QStringLiteral("未选择车站！"));

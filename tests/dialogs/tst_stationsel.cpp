@@ -2,6 +2,7 @@
 #include "dialogs/mycheckbox.h"
 #include "dialogs/stationsel.h"
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 #include "util/formfont.h"
 #include "util/messagefilter.h"
 
@@ -126,7 +127,8 @@ void TestStationSel::constructorSettings()
     QCOMPARE(dialog->parent(), &panel);
     QVERIFY(dialog->isWindow());
 
-    const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
+    const QString normal =
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour), FocusFrame::Light);
     for (const char *name :
          {"btnSelectStationAll", "btnClearStationSelAll", "btnConfirm", "btnCancel"}) {
         QPushButton *b = button(*dialog, name);
@@ -140,7 +142,9 @@ void TestStationSel::constructorSettings()
     QCOMPARE(button(*dialog, "btnConfirm")->text(), QStringLiteral("确定"));
     QCOMPARE(button(*dialog, "btnCancel")->text(), QStringLiteral("取消"));
     QVERIFY(dialog->hasMouseTracking());
-    QCOMPARE(dialog->styleSheet(), QStringLiteral("background-color: rgb(240, 240, 240);"));
+    QCOMPARE(dialog->styleSheet(),
+             FocusFrame::surfaceSheet(QStringLiteral("background-color: rgb(240, 240, 240);"),
+                                      FocusFrame::Light));
 
     // The form's fixed geometry.
     const struct
@@ -517,7 +521,9 @@ void TestStationSel::selectAllAndClearAllStyleAndHook()
     QVERIFY(dialog->isVisible());
 
     QTest::mouseClick(button(*dialog, "btnClearStationSelAll"), Qt::LeftButton);
-    QCOMPARE(all->styleSheet(), ButtonStyle::button(ButtonStyle::normalColour));
+    QCOMPARE(all->styleSheet(),
+             FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour),
+                                  FocusFrame::Light));
     for (MyCheckBox *box : boxes(*dialog))
         QVERIFY(!box->isChecked());
     QVERIFY(dialog->isVisible());

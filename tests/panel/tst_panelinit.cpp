@@ -1,6 +1,7 @@
 #include "core/hosttext.h"
 #include "panelfixture.h"
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -336,7 +337,8 @@ void TestPanelInit::listeningButtonsAfterInit()
 {
     PanelBlocks blocks;
     PanelHost host(blocks);
-    const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
+    const QString normal =
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour), FocusFrame::Dark);
     for (const char *name :
          {"btnSelectRegionAll", "btnClearSelect", "btnSelectStation", "btnOpenListen",
           "btnCloseListen", "btnOpenFAS", "btnCloseFAS", "btnAddInfo", "btnDelectInfo"}) {

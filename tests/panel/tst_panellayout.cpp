@@ -1,4 +1,5 @@
 #include "panelfixture.h"
+#include "util/focusframe.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -330,7 +331,9 @@ void TestPanelLayout::panelSettings()
     QCOMPARE(panel->sizePolicy().horizontalStretch(), 0);
     QCOMPARE(panel->sizePolicy().verticalStretch(), 0);
     QVERIFY(!panel->autoFillBackground());
-    QCOMPARE(panel->styleSheet(), QStringLiteral("background-color: rgb(7, 54, 80);"));
+    QCOMPARE(panel->styleSheet(),
+             FocusFrame::surfaceSheet(QStringLiteral("background-color: rgb(7, 54, 80);"),
+                                      FocusFrame::Dark));
     QVERIFY(panel->windowFlags() & Qt::FramelessWindowHint);
 }
 

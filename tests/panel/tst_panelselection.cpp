@@ -2,6 +2,7 @@
 #include "dialogs/stationsel.h"
 #include "panelfixture.h"
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -289,8 +290,9 @@ void TestPanelSelection::selectAllWithThreeZones()
     host.click("btnSelectRegionAll");
     for (int k = 1; k <= 8; ++k)
         QVERIFY(host.widget<QCheckBox>(QByteArray("chk" + QByteArray::number(k)))->isChecked());
-    QCOMPARE(host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
-             ButtonStyle::button(ButtonStyle::activeColour));
+    QCOMPARE(
+            host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::activeColour), FocusFrame::Dark));
     // Records 3, 4 and 7 (zoneNo 0, 0 and 0) give bit index -1: no bit.
     QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0x87);
     host.click("btnOpenMicrophone");
@@ -308,14 +310,16 @@ void TestPanelSelection::clearSelection()
     host.click("btnSelectRegionAll");
     host.widget<QCheckBox>("chk1")->setChecked(false);
     // The yellow style stays until the selection is cleared.
-    QCOMPARE(host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
-             ButtonStyle::button(ButtonStyle::activeColour));
+    QCOMPARE(
+            host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::activeColour), FocusFrame::Dark));
     host.click("btnClearSelect");
     for (int k = 1; k <= 8; ++k)
         QVERIFY(!host.widget<QCheckBox>(QByteArray("chk" + QByteArray::number(k)))->isChecked());
     QCOMPARE(int(host.panel()->state().selectionMask.bytes[PA_SELECTION_MASK_ZONE_BYTE]), 0);
-    QCOMPARE(host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
-             ButtonStyle::button(ButtonStyle::normalColour));
+    QCOMPARE(
+            host.widget<QPushButton>("btnSelectRegionAll")->styleSheet(),
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour), FocusFrame::Dark));
     QCOMPARE(host.panel()->state().stationBits, QByteArray("1"));
     QCOMPARE(host.widget<QLabel>("lbStationName")->text(), QStringLiteral("S0"));
 }

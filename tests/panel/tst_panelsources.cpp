@@ -1,5 +1,6 @@
 #include "panelfixture.h"
 #include "util/buttonstyle.h"
+#include "util/focusframe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -206,7 +207,8 @@ void TestPanelSources::startAndStop()
     QCOMPARE(calls.at(1).command.type, type);
     QCOMPARE(calls.at(1).command.value, 0);
     QVERIFY(!panel->state().broadcasting);
-    const QString normal = ButtonStyle::button(ButtonStyle::normalColour);
+    const QString normal =
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour), FocusFrame::Dark);
     for (const QString &name : sourceButtonNames()) {
         auto *button = host.widget<QPushButton>(name.toLatin1());
         QVERIFY2(button->isEnabled(), qPrintable(name));
@@ -371,7 +373,9 @@ void TestPanelSources::monitoringBesideSource()
     QCOMPARE(calls.at(3).command.value, 0);
     QVERIFY(!panel->state().listening);
     QVERIFY(openListen->isEnabled());
-    QCOMPARE(openListen->styleSheet(), ButtonStyle::button(ButtonStyle::normalColour));
+    QCOMPARE(
+            openListen->styleSheet(),
+            FocusFrame::appended(ButtonStyle::button(ButtonStyle::normalColour), FocusFrame::Dark));
 }
 
 void TestPanelSources::monitoringStopWithoutSelection()
