@@ -10,6 +10,7 @@
 #include "core/hosttext.h"
 #include "panel/optionwidgets.h"
 #include "panel/paneltimers.h"
+#include "panel/volumekeys.h"
 
 #include <QEvent>
 #include <QShowEvent>
@@ -83,6 +84,14 @@ MainForm::MainForm(const StationConfigBlock *stations, const ZoneConfigBlock *zo
         box->hide();
 
     connect(ui->horizSliderVolume, &MySlider::sliderClicked, this, &MainForm::on_slider_clicked);
+    // A change made with the keys is sent when the key is released.
+    new VolumeKeys(ui->horizSliderVolume, [this](int value) {
+        ui->lbVolume->setText(QStringLiteral("%1%").arg(value));
+        sendVolume(value);
+    });
+    // Enter presses the focused button, as Space does.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(true);
     options = new OptionWidgets(ui, m_session, this);
 }
 

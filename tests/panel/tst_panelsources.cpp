@@ -48,7 +48,7 @@ private slots:
     void volumePressBesideTheGroove_data();
     void volumePressBesideTheGroove();
     void volumeDrag();
-    void volumeKeyboardAndWheelSendNothing();
+    void volumeKeyboardSendsAtReleaseWheelNothing();
     void volumeRefusedWithoutZone();
     void volumeRefusedWhileBroadcasting();
     void playCountInEveryRecord();
@@ -645,7 +645,7 @@ void TestPanelSources::volumeDrag()
     QCOMPARE(calls.at(1).command.type, 5);
 }
 
-void TestPanelSources::volumeKeyboardAndWheelSendNothing()
+void TestPanelSources::volumeKeyboardSendsAtReleaseWheelNothing()
 {
     Ready ready;
     prepare(ready);
@@ -654,6 +654,11 @@ void TestPanelSources::volumeKeyboardAndWheelSendNothing()
     QTest::keyClick(slider, Qt::Key_Right);
     QCOMPARE(slider->value(), 61);
     QCOMPARE(ready.host->widget<QLabel>("lbVolume")->text(), QStringLiteral("61%"));
+    // The key's release sends the volume once.
+    QCOMPARE(HostRecorder::calls().size(), 1);
+    QCOMPARE(HostRecorder::calls().at(0).command.type, int(PA_CMD_VOLUME));
+    QCOMPARE(HostRecorder::calls().at(0).command.value, 61);
+    HostRecorder::clear();
     QWheelEvent wheel(QPointF(10, 10), QPointF(slider->mapToGlobal(QPoint(10, 10))), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(slider, &wheel);
