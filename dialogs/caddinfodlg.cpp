@@ -73,6 +73,11 @@ CAddInfoDlg::CAddInfoDlg(const QString &title, const QString &content, const QPo
         ui->textEdit_content->setPlainText(content);
     }
 
+    // The keyboard starts in the title; Enter in the editors is a line break,
+    // on a button it presses it.
+    ui->textEdit_title->setFocus();
+    ui->btn_OK->setDefault(true);
+
     setUp(cursorPos, watchedButtons());
 }
 

@@ -20,6 +20,9 @@ CMyMessageDlg::CMyMessageDlg(const QPoint *cursorPos, QWidget *parent, const QSt
     ui->labelContent->setWordWrap(true);
     setStyleSheet(FocusFrame::surfaceSheet(QStringLiteral("background-color:rgb(240,240,240)"),
                                            FocusFrame::Light));
+    // The keyboard starts on the answer yes; Enter gives it.
+    ui->btnYes->setFocus();
+    ui->btnYes->setDefault(true);
     // Both buttons: the cancel button is watched only while it is shown.
     setUp(cursorPos, {ui->btnYes, ui->btnNo});
 }

@@ -114,6 +114,27 @@ void StationSel::buildStationGrid()
     ui->btnClearStationSelAll->setStyleSheet(style);
     ui->btnConfirm->setStyleSheet(style);
     ui->btnCancel->setStyleSheet(style);
+
+    // The keyboard goes through the stations first, then the buttons below
+    // them; it starts on the first station, and Enter confirms.
+    QWidget *previous = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (previous)
+            setTabOrder(previous, checkBoxes[i]);
+        previous = checkBoxes[i];
+    }
+    for (QWidget *button :
+         std::initializer_list<QWidget *>{ui->btnSelectStationAll, ui->btnClearStationSelAll,
+                                          ui->btnConfirm, ui->btnCancel}) {
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    if (count > 0)
+        checkBoxes[0]->setFocus();
+    else
+        ui->btnSelectStationAll->setFocus();
+    ui->btnConfirm->setDefault(true);
 }
 
 void StationSel::on_clicked_chkStation(int station_id)

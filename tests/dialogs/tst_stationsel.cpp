@@ -263,6 +263,10 @@ void TestStationSel::gridLooksAsWithStylesOfItsOwn()
 
     const QRect area = dialog->findChild<QWidget *>(QStringLiteral("wgtStations"))->geometry();
     QCOMPARE(area, grid->geometry());
+    // The grid without the keyboard focus on a station (the reference has
+    // none).
+    if (QWidget *focused = dialog->focusWidget())
+        focused->clearFocus();
     const QImage shown = dialog->grab(area).toImage();
     const QImage expected = reference.grab(area).toImage();
     QVERIFY(!shown.isNull());

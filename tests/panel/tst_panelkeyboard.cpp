@@ -3,11 +3,20 @@
 
 #include "panelfixture.h"
 
+#include "core/panelconfig.h"
+#include "dialogs/caddinfodlg.h"
+#include "dialogs/cmymessagedlg.h"
+#include "dialogs/stationsel.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 class TestPanelKeyboard : public QObject
 {
@@ -24,6 +33,8 @@ private slots:
     void volumeKeys_data();
     void volumeKeys();
     void heldKeySendsOnce();
+    void dialogStartsOnFirstControl_data();
+    void dialogStartsOnFirstControl();
 };
 
 namespace {
@@ -248,6 +259,68 @@ void TestPanelKeyboard::heldKeySendsOnce()
     QTest::keyRelease(slider, Qt::Key_Right);
     QCOMPARE(volumeCommands().size(), 1);
     QCOMPARE(volumeCommands().at(0).command.value, 65);
+}
+
+void TestPanelKeyboard::dialogStartsOnFirstControl_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("enterConfirms");
+    QTest::newRow("station dialog") << "StationSel"
+                                    << "S1" << true;
+    QTest::newRow("message editor") << "CAddInfoDlg"
+                                    << "textEdit_title" << false;
+    QTest::newRow("confirmation") << "CMyMessageDlg"
+                                  << "btnYes" << true;
+}
+
+// The focus at the start of the dialog's modal run, and Enter pressed there.
+void TestPanelKeyboard::dialogStartsOnFirstControl()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, first);
+    QFETCH(bool, enterConfirms);
+
+    QWidget parent;
+    std::unique_ptr<QDialog> shown;
+    if (dialog == QLatin1String("StationSel")) {
+        PanelConfig::Station s1;
+        s1.name = QStringLiteral("S1");
+        PanelConfig::Station s2;
+        s2.name = QStringLiteral("S2");
+        shown = std::make_unique<StationSel>(QVector<PanelConfig::Station>{s1, s2}, nullptr,
+                                             &parent);
+    } else if (dialog == QLatin1String("CAddInfoDlg")) {
+        shown = std::make_unique<CAddInfoDlg>(QString(), QString(), nullptr, 0, &parent);
+    } else {
+        shown = std::make_unique<CMyMessageDlg>(nullptr, &parent, QStringLiteral("PA"),
+                                                QStringLiteral("?"));
+    }
+
+    QString focused;
+    bool ran = false;
+    QTimer::singleShot(0, shown.get(), [&] {
+        ran = true;
+        // What Enter does not end ends here, also after a failed check.
+        QTimer::singleShot(500, shown.get(), [&] { shown->reject(); });
+        QApplication::setActiveWindow(shown.get());
+        QVERIFY(QTest::qWaitForWindowActive(shown.get()));
+        QWidget *widget = QApplication::focusWidget();
+        if (widget) {
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            focused = button && button->objectName().isEmpty() ? button->text()
+                                                               : widget->objectName();
+            if (enterConfirms)
+                QTest::keyClick(widget, Qt::Key_Return);
+        }
+    });
+    const int result = shown->exec();
+    QVERIFY(ran);
+    QCOMPARE(focused, first);
+    QCOMPARE(result, enterConfirms ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    StationSel::removeHook();
+    CAddInfoDlg::removeHook();
+    CMyMessageDlg::removeHook();
 }
 
 QTEST_MAIN(TestPanelKeyboard)
