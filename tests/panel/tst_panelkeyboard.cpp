@@ -33,6 +33,7 @@ private slots:
     void volumeKeys_data();
     void volumeKeys();
     void heldKeySendsOnce();
+    void focusLeavingWithKeyDownSends();
     void dialogStartsOnFirstControl_data();
     void dialogStartsOnFirstControl();
 };
@@ -259,6 +260,31 @@ void TestPanelKeyboard::heldKeySendsOnce()
     QTest::keyRelease(slider, Qt::Key_Right);
     QCOMPARE(volumeCommands().size(), 1);
     QCOMPARE(volumeCommands().at(0).command.value, 65);
+}
+
+// The key's release goes elsewhere when the focus leaves the slider first:
+// the change is sent as the focus leaves, once.
+void TestPanelKeyboard::focusLeavingWithKeyDownSends()
+{
+    PanelBlocks blocks;
+    fillBlocks(blocks);
+    PanelHost host(blocks);
+    QVERIFY(activate(host));
+    auto *slider = host.widget<QSlider>("horizSliderVolume");
+    slider->setFocus(Qt::TabFocusReason);
+    HostRecorder::clear();
+
+    QTest::keyPress(slider, Qt::Key_PageUp);
+    QCOMPARE(volumeCommands().size(), 0);
+    QWidget *other = host.widget<QWidget>("btnOpenListen");
+    other->setFocus(Qt::TabFocusReason);
+    QVERIFY(other->hasFocus());
+    QCOMPARE(volumeCommands().size(), 1);
+    QCOMPARE(volumeCommands().at(0).command.value, 70);
+    QTest::keyRelease(other, Qt::Key_PageUp);
+    slider->setFocus(Qt::TabFocusReason);
+    QTest::keyRelease(slider, Qt::Key_PageUp);
+    QCOMPARE(volumeCommands().size(), 1);
 }
 
 void TestPanelKeyboard::dialogStartsOnFirstControl_data()
